@@ -1,0 +1,44 @@
+# One entry point for users and CI. Every target installs what is missing first,
+# so a fresh Debian 12 machine (as root) needs nothing but this repository.
+BUILD     ?= build
+RUNDIR    ?= $(CURDIR)/rundir
+JOBS      ?= $(shell nproc)
+APT_PKGS  := cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev libqt6multimedia6 \
+             qt6-qpa-plugins libgl-dev libgtest-dev googletest fonts-dejavu-core
+SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps build run test bench fuzz clean screenshot
+
+all: build
+
+# Install only the Debian packages that are not there yet.
+deps:
+	@missing=""; for p in $(APT_PKGS); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+$(BUILD)/build.ninja: CMakeLists.txt
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The program works on ./zibaldon of its current directory; run it in $(RUNDIR).
+run: build
+	mkdir -p $(RUNDIR)/Data
+	$(BUILD)/tools/makesound $(RUNDIR)/Data/discario.wav
+	$(BUILD)/quietkey/qkregister $(BUILD)/quietkey/libQuietkey.so || true
+	cd $(RUNDIR) && $(CURDIR)/$(BUILD)/src/app/Discario
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/discario_bench
+
+clean:
+	rm -rf $(BUILD)
