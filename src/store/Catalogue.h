@@ -1,0 +1,106 @@
+#pragma once
+// The category files and everything kept about them while the program runs:
+// the numbered file slots, each category's RecordCount and record buffer, and
+// the TransferRecord of copy and move.
+//
+// Slot 1 holds the file of the category that is shown; slot 2 the temporary
+// file of a compaction; slot 50 the file the search across all categories is
+// scanning. Nothing is cached between commands: every command reads what it
+// needs from the files again.
+//
+// Every write the store reports as done has been flushed to the disk. A failed
+// write leaves the file as it was (whole records only) and says why.
+#include "CategoryTable.h"
+#include "Env.h"
+#include "Record.h"
+#include "Status.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+class Catalogue {
+public:
+    static constexpr int kShownSlot = 1;
+    static constexpr int kTempSlot = 2;
+    static constexpr int kSearchSlot = 50;
+
+    // `env` must outlive the catalogue. The data folder is "zibaldon" inside
+    // baseDir, found without regard to letter case.
+    explicit Catalogue(Env* env = Env::standard(), QString baseDir = QStringLiteral("."));
+    ~Catalogue();
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    // Start-up: makes the data folder when it is missing, locks it against a
+    // second copy of the program (Busy), opens Review in slot 1 and counts it.
+    Status startUp();
+
+    Status OpenCategoryFile(int cat, int slot);
+    Status CountRecords(int cat, int slot);
+    Status ReadRecord(int slot, long long n, Record* out);
+    Status WriteRecord(int slot, long long n, const Record& record);
+    // Writes record RecordCount + 1 of slot 1 and counts it. Refused (TooLarge)
+    // when the category already holds the most records its counter can number.
+    Status AppendRecord(int cat, const Record& record);
+    void CloseFile(int slot);
+    void CloseAllFiles();
+
+    // Rewrites the category (its file in slot 1) without record `recordNumber`,
+    // whose TitleField must equal `titleField`; when it does not (the file was
+    // changed meanwhile), the first record with that TitleField goes instead.
+    // The remaining tags are renumbered. The new file replaces the old one in
+    // one atomic rename; on any failure the old file stays as it was, the
+    // temporary file is removed, and slot 1 holds the category file again.
+    Status CompactCategory(int cat, const QByteArray& titleField, long long recordNumber);
+
+    // The number of whole records, as a signed 16-bit counter. A file of more
+    // records than the counter can hold counts as full (see overLimit).
+    qint16 RecordCount(int cat) const { return recordCount_[cat]; }
+    // The records the file really holds when last counted.
+    long long fileRecords(int cat) const { return fileRecords_[cat]; }
+    bool overLimit(int cat) const { return fileRecords_[cat] > kMaxRecords; }
+
+    Record& buffer(int cat) { return buffers_[cat]; }
+    Record& transfer() { return transfer_; }
+
+    // Which category's file a slot holds, -1 when the slot is closed.
+    int slotCategory(int slot) const;
+
+    // Calls fn(index, titleField) for the first `count` records of the file in
+    // the slot, in file order, reading large blocks and looking at the titles only.
+    using TitleVisitor = std::function<void(long long index, const char* titleField)>;
+    Status scanTitles(int slot, long long count, const TitleVisitor& fn);
+
+    // The search across all categories for one category: opens its file in
+    // slot 50 (creating it when missing), counts it, counts the titles that
+    // contain `needle` (case-insensitive), closes slot 50.
+    Status countMatches(int cat, const QString& needle, int* matches);
+
+    QString dataDir() const { return dataDir_; }
+    QString filePath(int cat) const;   // the category file, as named on disk
+
+private:
+    struct Slot {
+        int cat = -1;
+        std::unique_ptr<File> file;
+    };
+    Slot* slot(int n);
+    QString resolve(const QString& name) const;  // an existing name that differs only in case
+    Status openPath(int slot, int cat, const QString& path, Env::Open mode);
+    Status rewriteWithout(int cat, const QByteArray& titleField, long long recordNumber,
+                          File* src, File* dst, long long* written);
+
+    Env* env_;
+    QString baseDir_;
+    QString dataDir_;
+    std::unique_ptr<Env::Lock> lock_;
+    std::map<int, Slot> slots_;
+    std::array<qint16, kCategoryCount> recordCount_{};
+    std::array<long long, kCategoryCount> fileRecords_{};
+    std::array<Record, kCategoryCount> buffers_{};
+    Record transfer_;
+};

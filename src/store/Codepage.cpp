@@ -1,0 +1,92 @@
+#include "Codepage.h"
+
+#include <QStringDecoder>
+#include <array>
+#include <unordered_map>
+
+namespace {
+
+struct Tables {
+    std::array<char16_t, 256> toUnicode{};
+    std::unordered_map<char16_t, unsigned char> fromUnicode;
+    std::array<unsigned char, 256> fold{};
+
+    Tables()
+    {
+        QStringDecoder decoder("windows-1252");
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const QString s = decoder.isValid() ? decoder.decode(QByteArrayView(&byte, 1))
+                                                : QString();
+            char16_t u = (s.size() == 1) ? s.at(0).unicode() : char16_t(0xFFFD);
+            if (u == 0xFFFD)
+                u = static_cast<char16_t>(b);  // undefined in the code page: keep the byte value
+            toUnicode[b] = u;
+            fromUnicode.emplace(u, static_cast<unsigned char>(b));
+        }
+        for (int b = 0; b < 256; ++b) {
+            const char16_t folded = QChar(toUnicode[b]).toCaseFolded().unicode();
+            const auto it = fromUnicode.find(folded);
+            fold[b] = it != fromUnicode.end() ? it->second : static_cast<unsigned char>(b);
+        }
+    }
+};
+
+const Tables& tables()
+{
+    static const Tables t;
+    return t;
+}
+
+}  // namespace
+
+namespace Codepage {
+
+char16_t toUnicode(unsigned char byte)
+{
+    return tables().toUnicode[byte];
+}
+
+QString decode(const char* bytes, qsizetype n)
+{
+    const auto& map = tables().toUnicode;
+    QString out(n, Qt::Uninitialized);
+    QChar* dst = out.data();
+    for (qsizetype i = 0; i < n; ++i)
+        dst[i] = QChar(map[static_cast<unsigned char>(bytes[i])]);
+    return out;
+}
+
+QByteArray encode(QStringView text, QString* unencodable)
+{
+    const auto& map = tables().fromUnicode;
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        const auto it = map.find(u);
+        if (it != map.end()) {
+            out[i] = static_cast<char>(it->second);
+        } else {
+            out[i] = '?';
+            if (unencodable && !unencodable->contains(QChar(u)))
+                unencodable->append(QChar(u));
+        }
+    }
+    return out;
+}
+
+bool canEncode(QStringView text)
+{
+    const auto& map = tables().fromUnicode;
+    for (QChar c : text)
+        if (!map.count(c.unicode()))
+            return false;
+    return true;
+}
+
+unsigned char foldByte(unsigned char byte)
+{
+    return tables().fold[byte];
+}
+
+}  // namespace Codepage

@@ -1,0 +1,50 @@
+#pragma once
+// The file system as the store sees it: a small interface so tests can put a
+// failing or crashing implementation underneath every store operation.
+//
+// Paths are plain local paths. Every call that can fail returns a Status.
+#include "Status.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class File {
+public:
+    virtual ~File() = default;
+    // Reads up to n bytes at offset; *got tells how many (fewer only at end of file).
+    virtual Status readAt(qint64 offset, char* buffer, qint64 n, qint64* got) = 0;
+    // Writes all n bytes at offset, or fails.
+    virtual Status writeAt(qint64 offset, const char* data, qint64 n) = 0;
+    virtual Status size(qint64* bytes) = 0;
+    virtual Status truncate(qint64 bytes) = 0;
+    // Flushes written data to the disk.
+    virtual Status sync() = 0;
+};
+
+class Env {
+public:
+    virtual ~Env() = default;
+
+    enum class Open { ReadWriteCreate, ReadWriteTruncate };
+    virtual Status openFile(const QString& path, Open mode, std::unique_ptr<File>* result) = 0;
+    virtual Status rename(const QString& from, const QString& to) = 0;  // atomic replace
+    virtual Status remove(const QString& path) = 0;
+    virtual Status makeDir(const QString& path) = 0;
+    virtual Status syncDir(const QString& path) = 0;
+    // Names in a folder (NotFound when the folder does not exist).
+    virtual Status listDir(const QString& path, QStringList* names) = 0;
+    enum class Kind { Missing, File, Directory, Other };
+    virtual Kind kind(const QString& path) = 0;
+    // Takes an advisory lock on a folder, held until *lock is destroyed, so a
+    // second copy of the program can tell the catalogue is in use. Busy when
+    // someone else holds it.
+    class Lock {
+    public:
+        virtual ~Lock() = default;
+    };
+    virtual Status lockDir(const QString& path, std::unique_ptr<Lock>* lock) = 0;
+
+    // The real file system.
+    static Env* standard();
+};

@@ -1,0 +1,23 @@
+#pragma once
+// Result of every store operation that can fail. The store never throws and
+// never shows anything: callers turn a failed Status into a message.
+#include <QString>
+
+class Status {
+public:
+    enum class Code { Ok, NotFound, IOError, DiskFull, Corrupt, TooLarge, Busy, Invalid };
+
+    Status() = default;
+    static Status ok() { return {}; }
+    static Status error(Code code, const QString& message) { return Status(code, message); }
+    static Status ioError(const QString& message) { return Status(Code::IOError, message); }
+
+    bool isOk() const { return code_ == Code::Ok; }
+    Code code() const { return code_; }
+    const QString& message() const { return message_; }
+
+private:
+    Status(Code code, QString message) : code_(code), message_(std::move(message)) {}
+    Code code_ = Code::Ok;
+    QString message_;
+};

@@ -1,0 +1,240 @@
+// Category files: start-up, counting, appends, compaction, names and order.
+#include "support/testdir.h"
+
+#include "store/Catalogue.h"
+#include "store/TitleOrder.h"
+#include "store/TitleMatcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kReview = 0, kItem = 4;
+
+Record entry(const QByteArray& title, long long pos, qint16 number = 1)
+{
+    Record r;
+    r.title = TitleField(title, pos);
+    r.number = number;
+    r.note = fitField("nota di " + title, kNoteWidth);
+    return r;
+}
+
+QByteArray fileOf(const QList<QByteArray>& titles, int cat)
+{
+    QByteArray out;
+    for (int i = 0; i < titles.size(); ++i)
+        out += entry(titles[i], i).encoded(category(cat).layout);
+    return out;
+}
+
+class CatalogueTest : public ::testing::Test {
+protected:
+    TestDir dir;
+    Catalogue cat;
+};
+
+TEST_F(CatalogueTest, FirstStartMakesFolderAndEmptyReview)
+{
+    ASSERT_TRUE(cat.startUp().isOk());
+    EXPECT_TRUE(QDir(dir.dataPath()).exists());
+    EXPECT_TRUE(dir.dataExists("Review.dat"));
+    EXPECT_EQ(dir.readData("Review.dat").size(), 0);
+    EXPECT_EQ(cat.RecordCount(kReview), 0);
+    EXPECT_EQ(QDir(dir.dataPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
+}
+
+TEST_F(CatalogueTest, ExistingNamesAreFoundWithoutRegardToCase)
+{
+    QDir().mkpath(dir.path() + "/ZIBALDON");
+    QFile f(dir.path() + "/ZIBALDON/review.DAT");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(fileOf({"a", "b"}, kReview));
+    f.close();
+
+    ASSERT_TRUE(cat.startUp().isOk());
+    EXPECT_EQ(cat.RecordCount(kReview), 2);
+    ASSERT_TRUE(cat.AppendRecord(kReview, entry("c", 2)).isOk());
+    const QStringList names = QDir(dir.path() + "/ZIBALDON").entryList(QDir::Files);
+    EXPECT_EQ(names, QStringList{"review.DAT"});
+    EXPECT_FALSE(QDir(dir.path() + "/zibaldon").exists());
+    EXPECT_EQ(f.size(), 3 * 1256);
+}
+
+TEST_F(CatalogueTest, PartialTrailingRecordIsIgnoredThenOverwritten)
+{
+    dir.writeData("Review.dat", fileOf({"a", "b"}, kReview) + QByteArray(100, 'z'));
+    ASSERT_TRUE(cat.startUp().isOk());
+    EXPECT_EQ(cat.RecordCount(kReview), 2);
+    ASSERT_TRUE(cat.AppendRecord(kReview, entry("c", 2)).isOk());
+    EXPECT_EQ(dir.readData("Review.dat"), fileOf({"a", "b", "c"}, kReview));
+    EXPECT_EQ(cat.RecordCount(kReview), 3);
+}
+
+TEST_F(CatalogueTest, ReadWriteInPlaceTouchesOnlyThatRecord)
+{
+    dir.writeData("Share.dat", fileOf({"a", "b", "c"}, kItem));
+    ASSERT_TRUE(cat.startUp().isOk());
+    ASSERT_TRUE(cat.OpenCategoryFile(kItem, 1).isOk());
+    ASSERT_TRUE(cat.CountRecords(kItem, 1).isOk());
+    Record r;
+    ASSERT_TRUE(cat.ReadRecord(1, 2, &r).isOk());
+    EXPECT_EQ(r.title, TitleField("b", 1));
+    r.number = 99;
+    ASSERT_TRUE(cat.WriteRecord(1, 2, r).isOk());
+    QByteArray expected = fileOf({"a", "b", "c"}, kItem);
+    expected[1152 + 150] = 99;
+    EXPECT_EQ(dir.readData("Share.dat"), expected);
+    EXPECT_FALSE(cat.ReadRecord(1, 4, &r).isOk());
+}
+
+TEST_F(CatalogueTest, FullCategoryRefusesAppend)
+{
+    dir.writeData("Share.dat", QByteArray(qsizetype(kMaxRecords + 2) * 1152, ' '));
+    ASSERT_TRUE(cat.startUp().isOk());
+    ASSERT_TRUE(cat.OpenCategoryFile(kItem, 1).isOk());
+    ASSERT_TRUE(cat.CountRecords(kItem, 1).isOk());
+    EXPECT_EQ(cat.RecordCount(kItem), kMaxRecords);
+    EXPECT_TRUE(cat.overLimit(kItem));
+    const Status s = cat.AppendRecord(kItem, entry("x", 0));
+    EXPECT_EQ(s.code(), Status::Code::TooLarge);
+    EXPECT_EQ(dir.readData("Share.dat").size(), qsizetype(kMaxRecords + 2) * 1152);
+}
+
+TEST_F(CatalogueTest, SecondCopyFindsTheCatalogueBusy)
+{
+    ASSERT_TRUE(cat.startUp().isOk());
+    Catalogue second;
+    EXPECT_EQ(second.startUp().code(), Status::Code::Busy);
+}
+
+TEST_F(CatalogueTest, NameTakenByAFileIsReported)
+{
+    QFile f(dir.path() + "/zibaldon");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_FALSE(cat.startUp().isOk());
+}
+
+// Compaction: which record goes, what the rest become.
+struct CompactCase {
+    const char* name;
+    QList<QByteArray> before;
+    int dropRecord;  // from 1
+    QList<QByteArray> after;
+};
+
+TEST_F(CatalogueTest, CompactionCases)
+{
+    const CompactCase cases[] = {
+        {"only", {"a"}, 1, {}},
+        {"first of five", {"a", "b", "c", "d", "e"}, 1, {"b", "c", "d", "e"}},
+        {"last", {"a", "b", "c"}, 3, {"a", "b"}},
+        {"one of two equal", {"x", "y", "x"}, 3, {"x", "y"}},
+        {"other of two equal", {"x", "y", "x"}, 1, {"y", "x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir d;
+        d.writeData("Review.dat", fileOf(c.before, kReview));
+        Catalogue k;
+        ASSERT_TRUE(k.startUp().isOk());
+        ASSERT_TRUE(k.CompactCategory(kReview, TitleField(c.before[c.dropRecord - 1], c.dropRecord - 1),
+                                      c.dropRecord).isOk());
+        EXPECT_EQ(d.readData("Review.dat"), fileOf(c.after, kReview));
+        EXPECT_EQ(k.RecordCount(kReview), c.after.size());
+        EXPECT_FALSE(d.dataExists("~rev.dat"));
+        EXPECT_EQ(k.slotCategory(1), kReview);
+        // Appends carry on at the right place.
+        ASSERT_TRUE(k.AppendRecord(kReview, entry("new", k.RecordCount(kReview))).isOk());
+        EXPECT_EQ(d.readData("Review.dat").size(), (c.after.size() + 1) * 1256);
+    }
+}
+
+TEST_F(CatalogueTest, CompactionKeepsEveryOtherFieldByteForByte)
+{
+    QByteArray before = fileOf({"a", "b", "c"}, kReview);
+    before[1256 * 2 + 500] = '\xFF';  // any byte value survives the rewrite
+    dir.writeData("Review.dat", before);
+    ASSERT_TRUE(cat.startUp().isOk());
+    ASSERT_TRUE(cat.CompactCategory(kReview, TitleField("a", 0), 1).isOk());
+    QByteArray expected = before.mid(1256);
+    expected.replace(141, 9, TagBuffer(0));
+    expected.replace(1256 + 141, 9, TagBuffer(1));
+    EXPECT_EQ(dir.readData("Review.dat"), expected);
+}
+
+TEST_F(CatalogueTest, LeftoverTemporaryFileIsEmptiedFirst)
+{
+    dir.writeData("Review.dat", fileOf({"a", "b"}, kReview));
+    dir.writeData("~rev.dat", fileOf({"junk", "junk", "junk"}, kReview));
+    ASSERT_TRUE(cat.startUp().isOk());
+    ASSERT_TRUE(cat.CompactCategory(kReview, TitleField("b", 1), 2).isOk());
+    EXPECT_EQ(dir.readData("Review.dat"), fileOf({"a"}, kReview));
+}
+
+TEST_F(CatalogueTest, UnknownTitleChangesNothing)
+{
+    const QByteArray before = fileOf({"a", "b"}, kReview);
+    dir.writeData("Review.dat", before);
+    ASSERT_TRUE(cat.startUp().isOk());
+    EXPECT_EQ(cat.CompactCategory(kReview, TitleField("zz", 0), 1).code(), Status::Code::NotFound);
+    EXPECT_EQ(dir.readData("Review.dat"), before);
+    EXPECT_FALSE(dir.dataExists("~rev.dat"));
+    EXPECT_EQ(cat.slotCategory(1), kReview);
+}
+
+TEST_F(CatalogueTest, SearchCountsMatchesAndCreatesMissingFiles)
+{
+    dir.writeData("Review.dat", fileOf({"Alpha", "beta", "ALPINE"}, kReview));
+    ASSERT_TRUE(cat.startUp().isOk());
+    int n = -1;
+    ASSERT_TRUE(cat.countMatches(kReview, "alp", &n).isOk());
+    EXPECT_EQ(n, 2);
+    ASSERT_TRUE(cat.countMatches(kReview, "", &n).isOk());
+    EXPECT_EQ(n, 3);
+    ASSERT_TRUE(cat.countMatches(kItem, "alp", &n).isOk());
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(dir.dataExists("Share.dat"));
+    EXPECT_EQ(cat.slotCategory(50), -1);
+    EXPECT_EQ(cat.slotCategory(1), kReview);
+}
+
+TEST(TitleMatcherRules, Table)
+{
+    const struct {
+        const char* needle;
+        const char* title;
+        int pos;
+        bool match;
+    } cases[] = {
+        {"", "abc", 0, true},        {" ", "abc", 0, true},       {"ABC", "xabcx", 0, true},
+        {"abc", "XABCX", 0, true},   {"12", "abc", 12, true},     {"12", "abc", 3, false},
+        {"è", "PERCHÈ", 0, true},    {"zz", "abc", 0, false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray field = TitleField(QString::fromUtf8(c.title).toLatin1(), c.pos);
+        EXPECT_EQ(TitleMatcher(QString::fromUtf8(c.needle)).matches(field.constData()), c.match)
+            << c.needle << " in " << c.title;
+    }
+    EXPECT_FALSE(TitleMatcher(QString(151, 'a')).matches(TitleField(QByteArray(141, 'a'), 0).constData()));
+    EXPECT_FALSE(TitleMatcher(QStringLiteral("Ж")).matches(TitleField("abc", 0).constData()));
+}
+
+TEST(TitleOrderRules, CaseIgnoredAndTagsSortAsText)
+{
+    const TitleOrder& order = TitleOrder::instance();
+    auto less = [&](const QByteArray& a, int pa, const QByteArray& b, int pb) {
+        return order.less(TitleField(a, pa).constData(), TitleField(b, pb).constData());
+    };
+    EXPECT_TRUE(less("apple", 5, "Banana", 0));
+    EXPECT_TRUE(less("Apple", 5, "banana", 0));
+    EXPECT_TRUE(less("x", 10, "x", 2));  // " 10" sorts before " 2"
+    EXPECT_FALSE(less("x", 2, "x", 10));
+    EXPECT_TRUE(less("\xE8" "a", 0, "eb", 1));  // accents weigh less than the letters after them
+    EXPECT_TRUE(less("e", 0, "\xE8", 0) != less("\xE8", 0, "e", 0));
+}
+
+}  // namespace
