@@ -1,0 +1,333 @@
+#include "Form1.h"
+
+#include "CategoryList.h"
+#include "CategoryPanel.h"
+#include "FindCommand.h"
+#include "SearchPanel.h"
+#include "TabStrip.h"
+#include "TitleListModel.h"
+#include "TitleStrip.h"
+#include "Twips.h"
+#include "dialogs/Modal.h"
+#include "dialogs/UpdateForm.h"
+#include "edit/EditCommands.h"
+#include "presentation/Artwork.h"
+#include "presentation/Banner.h"
+#include "presentation/WindowRegion.h"
+#include "presentation/frmAbout.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QWindow>
+
+namespace {
+
+// The client area's place in the whole window, and the window's size: the
+// outline reaches x = 630 (the strip) and y = 459 (the bottom edge).
+constexpr QPoint kClientOrigin(3, 22);
+constexpr QSize kClientSize(625, 441);
+constexpr QSize kWindowSize(631, 463);
+
+struct BarButton {
+    const char* name;
+    const char* caption;
+    QRect twips;
+    const char* tooltip;
+};
+
+const BarButton kBar[] = {
+    {"movebutt", "&Sposta", {3840, 5880, 855, 345}, "Sposta"},
+    {"copybutt", "&Copia", {3840, 6210, 855, 345}, "Copia"},
+    {"modifybutt", "&Modifica", {4680, 5880, 855, 675}, "Modifica"},
+    {"removebutt", "&Rimuovi", {5520, 5880, 855, 675}, "Rimuovi"},
+    {"UpdateButt", "&Aggiungi", {6360, 5880, 855, 675}, "Aggiungi"},
+    {"AboutButt", "A&bout ...", {7200, 5880, 735, 675}, "About..."},
+    {"ExitButt", "E&xit", {7920, 5880, 735, 675}, "Exit!!"},
+    {"fndfrbutt", "Tr&ova", {8640, 5880, 675, 675}, "Ricerca completa"},
+};
+
+}  // namespace
+
+Form1::Form1(Catalogue* catalogue, QWidget* parent) : QWidget(parent), catalogue_(catalogue)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("L'indice di ZEFIRO PLAY - by JQX"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(kWindowSize);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    titleStrip_ = new TitleStrip(this);
+    titleStrip_->setGeometry(QRect(QPoint(3, 3), QPoint(629, 20)));
+    connect(titleStrip_, &TitleStrip::closeClicked, this, &QWidget::close);
+
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    client_->setGeometry(QRect(kClientOrigin, kClientSize));
+
+    strip_ = new TabStrip(client_);
+    strip_->setObjectName(QStringLiteral("strip1"));
+    strip_->setGeometry(twipRect(60, 0, 9255, 975));
+    strip_->setFont(programFont(QStringLiteral("Franklin Gothic Medium"), 8.25));
+    for (const Category& c : CategoryTable())
+        strip_->addTab(QIcon(Artwork::tabIcon(c.tabNumber)), QString::fromUtf8(c.tabCaption),
+                       QString::fromUtf8(c.tabTooltip));
+    connect(strip_, &TabStrip::tabClicked, this, &Form1::tabClicked);
+
+    finder_ = new FindCommand(this);
+    for (const Category& c : CategoryTable()) {
+        const int cat = c.panelIndex;
+        auto* p = new CategoryPanel(cat, client_);
+        p->setVisible(cat == 0);
+        panels_[cat] = p;
+        connect(p, &CategoryPanel::listClicked, this, [this, cat] { listClicked(cat); });
+        connect(p->findButton(), &QPushButton::clicked, this, [this, cat] { finder_->find(cat); });
+        connect(p->resetButton(), &QPushButton::clicked, this, [this, cat] { finder_->reset(cat); });
+        connect(p->findBox(), &QLineEdit::returnPressed, this, [this, cat] { finder_->find(cat); });
+        connect(p->list(), &CategoryList::rightButtonDown, this, &Form1::showPopup);
+    }
+
+    commands_ = new EditCommands(this);
+    for (CategoryPanel* p : panels_)
+        connect(p, &CategoryPanel::listDoubleClicked, commands_, &EditCommands::modify);
+
+    buildButtonBar();
+    buildBanner();
+    buildPopupMenu();
+    search_ = new SearchPanel(this, button("fndfrbutt"));
+    connect(button("fndfrbutt"), &QToolButton::clicked, search_, &SearchPanel::toggle);
+    about_ = new frmAbout(this);
+    connect(button("AboutButt"), &QToolButton::clicked, about_, &frmAbout::showAbout);
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildButtonBar()
+{
+    for (const BarButton& b : kBar) {
+        auto* button = new QToolButton(client_);
+        button->setObjectName(QLatin1String(b.name));
+        button->setText(QString::fromUtf8(b.caption));
+        button->setToolTip(QString::fromUtf8(b.tooltip));
+        button->setGeometry(twipRect(b.twips.x(), b.twips.y(), b.twips.width(), b.twips.height()));
+        button->setIcon(Artwork::buttonIcon(QLatin1String(b.name)));
+        const bool small = b.twips.height() < 400;
+        button->setToolButtonStyle(small ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(small ? QSize(16, 16) : QSize(24, 24));
+        button->setFont(programFont(QStringLiteral("MS Sans Serif"), 8.25));
+    }
+    connect(button("UpdateButt"), &QToolButton::clicked, commands_, &EditCommands::add);
+    connect(button("modifybutt"), &QToolButton::clicked, commands_, &EditCommands::modify);
+    connect(button("removebutt"), &QToolButton::clicked, commands_, &EditCommands::remove);
+    connect(button("copybutt"), &QToolButton::clicked, commands_, &EditCommands::copy);
+    connect(button("movebutt"), &QToolButton::clicked, commands_, &EditCommands::move);
+    connect(button("ExitButt"), &QToolButton::clicked, this, &Form1::Exit);
+}
+
+void Form1::buildBanner()
+{
+    auto* shape = new QFrame(client_);
+    shape->setObjectName(QStringLiteral("Shape1"));
+    shape->setGeometry(twipRect(60, 5940, 3735, 615));
+    shape->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: black; border-radius: 6px; }"));
+
+    auto* still = new QLabel(client_);
+    still->setObjectName(QStringLiteral("imagezqk(1)"));
+    still->setGeometry(twipRect(120, 6000, 3615, 495));
+    still->setScaledContents(true);
+    still->setPixmap(Artwork::imagezqk());
+
+    auto* pict1 = new QLabel(client_);
+    pict1->setObjectName(QStringLiteral("pict1"));
+    pict1->setGeometry(twipRect(120, 6000, 3615, 495));
+    pict1->setToolTip(QStringLiteral("Discario!! Ti piace?! :-)"));
+    banner_ = new Banner(pict1, this, this);
+}
+
+void Form1::buildPopupMenu()
+{
+    popup_ = new QMenu(QStringLiteral("edititle"), this);
+    popup_->setObjectName(QStringLiteral("edititle"));
+    struct Item {
+        const char* name;
+        const char* caption;
+        void (EditCommands::*command)();
+    };
+    const Item items[] = {
+        {"editmodifica", "Modifica", &EditCommands::modify},
+        {"editcopia", "Copia", &EditCommands::copy},
+        {"editsposta", "Sposta", &EditCommands::move},
+        {"editrimuovi", "Rimuovi", &EditCommands::remove},
+        {nullptr, "-", nullptr},
+        {"editaggiungi", "Aggiungi", &EditCommands::add},
+    };
+    for (const Item& it : items) {
+        if (!it.name) {
+            popup_->addSeparator()->setObjectName(QStringLiteral("none"));
+            continue;
+        }
+        QAction* a = popup_->addAction(QLatin1String(it.caption));
+        a->setObjectName(QLatin1String(it.name));
+        connect(a, &QAction::triggered, commands_, it.command);
+    }
+    // The default item, drawn bold.
+    QAction* modifica = popup_->actions().first();
+    QFont bold = modifica->font();
+    bold.setBold(true);
+    modifica->setFont(bold);
+    popup_->setDefaultAction(modifica);
+}
+
+QToolButton* Form1::button(const char* objectName) const
+{
+    return client_->findChild<QToolButton*>(QLatin1String(objectName), Qt::FindDirectChildrenOnly);
+}
+
+bool Form1::Load()
+{
+    setMask(MakeRegion(1, 1, 0, 0));
+    state_.ClosingDistance = 624;
+    state_.LastNumber.clear();
+
+    const Status s = catalogue_->startUp();
+    if (s.code() == Status::Code::Busy) {
+        Modal::message(this, Modal::Icon::Critical, Modal::kTitle,
+                       QStringLiteral("Il catalogo in \"%1\" è già aperto da un'altra copia di Discario.\n"
+                                      "Chiudere l'altra copia e riprovare.")
+                           .arg(s.message()));
+        return false;
+    }
+    if (!s.isOk()) {
+        reportFailure(QStringLiteral("Impossibile aprire il catalogo nella cartella \"zibaldon\"."), s);
+        return false;
+    }
+    FillList(0);
+    if (QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    return true;
+}
+
+Status Form1::FillList(int cat)
+{
+    TitleListModel* model = panels_[cat]->model();
+    std::vector<TitleListModel::Title> titles;
+    titles.reserve(static_cast<size_t>(catalogue_->fileRecords(cat)));
+    const Status s = catalogue_->scanTitles(Catalogue::kShownSlot, catalogue_->fileRecords(cat),
+                                            [&](long long, const char* field) {
+                                                TitleListModel::Title t;
+                                                std::copy(field, field + t.size(), t.begin());
+                                                titles.push_back(t);
+                                            });
+    model->setTitles(std::move(titles));
+    if (!s.isOk())
+        reportFailure(QStringLiteral("Impossibile leggere la sezione %1.").arg(category(cat).name()), s);
+    else
+        warnOverLimit(cat);
+    return s;
+}
+
+void Form1::warnOverLimit(int cat)
+{
+    if (!catalogue_->overLimit(cat) || warnedOverLimit_.count(cat))
+        return;
+    warnedOverLimit_.insert(cat);
+    Modal::message(this, Modal::Icon::Exclamation, Modal::kTitle,
+                   QStringLiteral("La sezione %1 contiene %2 elementi, più dei %3 che Discario può gestire.\n"
+                                  "Sono mostrati tutti, ma non se ne possono aggiungere altri finché "
+                                  "alcuni non vengono rimossi.")
+                       .arg(category(cat).name())
+                       .arg(catalogue_->fileRecords(cat))
+                       .arg(kMaxRecords));
+}
+
+void Form1::reportFailure(const QString& what, const Status& status)
+{
+    QString text = what;
+    if (!status.message().isEmpty())
+        text += QStringLiteral("\n\n") + status.message();
+    Modal::message(this, Modal::Icon::Critical, Modal::kTitle, text);
+}
+
+void Form1::tabClicked(int index)
+{
+    const int t = index + 1;
+    if (t == state_.CurrentPanel + 1)
+        return;
+    panels_[t - 1]->setVisible(true);
+    panels_[state_.CurrentPanel]->setVisible(false);
+    state_.CurrentPanel = static_cast<qint16>(t - 1);
+
+    const int cat = t - 1;
+    panels_[cat]->findBox()->clear();
+    catalogue_->CloseFile(Catalogue::kShownSlot);
+    Status s = catalogue_->OpenCategoryFile(cat, Catalogue::kShownSlot);
+    if (s.isOk())
+        s = catalogue_->CountRecords(cat, Catalogue::kShownSlot);
+    if (!s.isOk()) {
+        panels_[cat]->model()->clear();
+        reportFailure(QStringLiteral("Impossibile aprire la sezione %1.").arg(category(cat).name()), s);
+        return;
+    }
+    FillList(cat);
+}
+
+void Form1::listClicked(int cat)
+{
+    CategoryPanel* p = panels_[cat];
+    const QByteArray title = p->selectedTitle();
+    if (title.isEmpty())
+        return;
+    Record& buffer = catalogue_->buffer(cat);
+    const Status s = catalogue_->ReadRecord(Catalogue::kShownSlot, recordNumberOf(title), &buffer);
+    if (!s.isOk()) {
+        reportFailure(QStringLiteral("Impossibile leggere l'elemento \"%1\".").arg(DisplayTitle(title)), s);
+        return;
+    }
+    p->showRecord(buffer);
+}
+
+void Form1::showPopup(const QPoint& globalPos)
+{
+    popup_->popup(globalPos, popup_->defaultAction());
+}
+
+void Form1::Exit()
+{
+    close();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    if (!exiting_) {
+        exiting_ = true;
+        catalogue_->CloseAllFiles();
+        // Every window goes with the main one, hidden ones included.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this)
+                w->close();
+        QApplication::quit();
+    }
+    event->accept();
+}
+
+void Form1::mousePressEvent(QMouseEvent* event)
+{
+    // Any free spot of the body drags the window, whichever button went down.
+    if (QWindow* w = windowHandle())
+        w->startSystemMove();
+    event->accept();
+}
+
+UpdateForm* Form1::updateForm()
+{
+    if (!updateForm_)
+        updateForm_ = new UpdateForm(&state_, this);
+    return updateForm_;
+}

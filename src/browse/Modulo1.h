@@ -1,0 +1,24 @@
+#pragma once
+// State shared by the main window and its dialogs for the whole run.
+// One instance, owned by Form1 and handed to the dialogs it opens.
+#include <QString>
+
+struct Modulo1 {
+    // Browsing: the PanelIndex of the visible category panel.
+    qint16 CurrentPanel = 0;
+
+    // Entry dialog: the layout in use, the answer, the number of the last add.
+    qint16 CurrentFormKind = 0;
+    bool DialogAccepted = false;
+    QString LastNumber;
+
+    // Entry dialog typing aids: which box the user was working in.
+    qint16 LastFocusKind = 0;   // 0 title, 1 publisher, 2 note, 3 number, 4 vote, 5 check box
+    qint16 LastFocusIndex = 0;  // its layout
+    QString NoteKeyHistory;
+
+    // The search panel's slide.
+    bool PanelOpening = false;
+    bool PanelClosing = false;
+    qint16 ClosingDistance = 624;  // pixels
+};

@@ -1,0 +1,64 @@
+#include "TitleStrip.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QWindow>
+
+TitleStrip::TitleStrip(QWidget* window) : QWidget(window)
+{
+    setObjectName(QStringLiteral("TitleStrip"));
+    auto makeButton = [this](const QString& text, const QString& tip) {
+        auto* b = new QToolButton(this);
+        b->setText(text);
+        b->setToolTip(tip);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+        b->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; font-weight: bold; }"
+                                        "QToolButton:hover { background: rgba(255,255,255,60); }"));
+        return b;
+    };
+    minimise_ = makeButton(QStringLiteral("_"), QStringLiteral("Riduci a icona"));
+    close_ = makeButton(QStringLiteral("✕"), QStringLiteral("Chiudi"));
+    minimise_->setObjectName(QStringLiteral("MinimiseButton"));
+    close_->setObjectName(QStringLiteral("CloseButton"));
+    connect(minimise_, &QToolButton::clicked, window, &QWidget::showMinimized);
+    connect(close_, &QToolButton::clicked, this, &TitleStrip::closeClicked);
+}
+
+void TitleStrip::resizeEvent(QResizeEvent*)
+{
+    const int h = height();
+    close_->setGeometry(width() - h - 1, 0, h, h);
+    minimise_->setGeometry(width() - 2 * h - 2, 0, h, h);
+}
+
+void TitleStrip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, width(), 0);
+    g.setColorAt(0, QColor(0x14, 0x2a, 0x4a));
+    g.setColorAt(1, QColor(0x1f, 0x6f, 0x78));
+    p.fillRect(rect(), g);
+    const QIcon icon = window()->windowIcon();
+    int x = 3;
+    if (!icon.isNull()) {
+        icon.paint(&p, QRect(x, 1, height() - 2, height() - 2));
+        x += height();
+    }
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(std::max(9, height() - 6));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(x + 2, 0, width() - x - 2 * height() - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               window()->windowTitle());
+}
+
+void TitleStrip::mousePressEvent(QMouseEvent* event)
+{
+    if (QWindow* w = window()->windowHandle())
+        w->startSystemMove();
+    event->accept();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Window layouts are given in twips; the windows measure in pixels at 15
+// twips to a pixel.
+#include <QFont>
+#include <QRect>
+#include <QStringList>
+
+constexpr int px(int twips) { return (twips + 7) / 15; }
+constexpr QRect twipRect(int left, int top, int width, int height)
+{
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+// The program's fonts by their names, with fallbacks for systems that lack them.
+QFont programFont(const QString& family, double points, bool bold = false, bool italic = false);

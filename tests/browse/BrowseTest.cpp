@@ -1,0 +1,194 @@
+// The main window: start-up, the category panels, tab changes and details.
+#include "support/FormFixture.h"
+
+#include "browse/TabStrip.h"
+#include "store/Record.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kReview = 0, kPreview = 1, kDemo = 3, kShare = 4;
+
+using Browse = FormFixture;
+
+TEST_F(Browse, FirstStartWithoutDataFolder)
+{
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(QDir(dir.dataPath()).exists());
+    EXPECT_TRUE(dir.dataExists("Review.dat"));
+    EXPECT_EQ(model(kReview)->rowCount(), 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Browse, StartShowsReviewSortedWithoutRegardToCase)
+{
+    writeCategory(kReview, {"beta", "Alpha", "gamma", "ALPHA", "x", "x", "x", "x", "x", "x", "x"});
+    ASSERT_TRUE(load());
+    EXPECT_EQ(listed(kReview), (QStringList{"Alpha", "ALPHA", "beta", "gamma", "x", "x", "x", "x", "x", "x", "x"}));
+    // Equal titles sort by the text of their tags: " 10" before " 4".
+    EXPECT_EQ(recordNumberOf(model(kReview)->titleField(4)), 11);
+    EXPECT_EQ(recordNumberOf(model(kReview)->titleField(5)), 5);
+    // Whole TitleFields are the items.
+    EXPECT_EQ(model(kReview)->titleField(0).size(), 150);
+    EXPECT_TRUE(panel(kReview)->isVisibleTo(form.get()));
+    for (int c = 1; c < kCategoryCount; ++c)
+        EXPECT_FALSE(panel(c)->isVisibleTo(form.get())) << c;
+    EXPECT_EQ(form->strip()->currentIndex(), 0);
+    EXPECT_FALSE(panel(kReview)->hasSelection());
+}
+
+TEST_F(Browse, EveryPanelCarriesItsNamedControls)
+{
+    ASSERT_TRUE(load());
+    for (const Category& c : CategoryTable()) {
+        const QString stem = QLatin1String(c.listStem), d = QLatin1String(c.detailStem);
+        QWidget* frame = form->findChild<QWidget*>(QStringLiteral("Frame1(%1)").arg(c.panelIndex));
+        ASSERT_TRUE(frame) << c.categoryName;
+        for (const QString& name : {"list" + stem, "findtxt" + stem, "findbutt" + stem, "rfindbutt" + stem,
+                                    "txt" + d + "numb", "txt" + d + "note"})
+            EXPECT_TRUE(frame->findChild<QWidget*>(name)) << name.toStdString();
+        EXPECT_EQ(frame->findChild<QLineEdit*>("txt" + d + "numb")->text(), QString::fromUtf8(c.numberLabel));
+        EXPECT_EQ(form->strip()->tabText(c.panelIndex), QString::fromUtf8(c.tabCaption));
+    }
+    EXPECT_EQ(form->strip()->tabToolTip(12), QStringLiteral("Cheats (WQZ page's / DuNeRaZo's pages)"));
+    for (const char* name : {"txtrevvoto", "txtrevcasa", "chkrev1", "txtprevcasa", "txthardvoto", "txthardcasa",
+                             "chkdemo1"})
+        EXPECT_TRUE(form->findChild<QWidget*>(QLatin1String(name))) << name;
+    for (const char* name : {"movebutt", "copybutt", "modifybutt", "removebutt", "UpdateButt", "AboutButt",
+                             "ExitButt", "fndfrbutt"})
+        EXPECT_TRUE(form->button(name)) << name;
+    EXPECT_EQ(form->button("AboutButt")->text(), QStringLiteral("A&bout ..."));
+}
+
+TEST_F(Browse, TabChangeRebuildsListAndEmptiesFindBox)
+{
+    writeCategory(kReview, {"r1", "r2"});
+    writeCategory(kShare, {"s1"});
+    ASSERT_TRUE(load());
+    select(kReview, 0);
+    panel(kReview)->findBox()->setText("r");
+
+    form->strip()->clickTab(kShare);
+    EXPECT_EQ(form->shownCategory(), kShare);
+    EXPECT_TRUE(panel(kShare)->isVisibleTo(form.get()));
+    EXPECT_FALSE(panel(kReview)->isVisibleTo(form.get()));
+    EXPECT_EQ(listed(kShare), QStringList{"s1"});
+    EXPECT_EQ(catalogue.slotCategory(1), kShare);
+    EXPECT_EQ(catalogue.RecordCount(kShare), 1);
+
+    form->strip()->clickTab(kReview);
+    EXPECT_TRUE(panel(kReview)->findBox()->text().isEmpty());
+    EXPECT_FALSE(panel(kReview)->hasSelection());
+    EXPECT_EQ(listed(kReview).size(), 2);
+}
+
+TEST_F(Browse, ClickingTheShownTabChangesNothing)
+{
+    writeCategory(kReview, {"r1", "r2"});
+    ASSERT_TRUE(load());
+    panel(kReview)->findBox()->setText("keep");
+    select(kReview, 1);
+    form->strip()->clickTab(kReview);
+    EXPECT_EQ(panel(kReview)->findBox()->text(), QStringLiteral("keep"));
+    EXPECT_TRUE(panel(kReview)->hasSelection());
+}
+
+TEST_F(Browse, ShowingACategoryCreatesItsMissingFile)
+{
+    ASSERT_TRUE(load());
+    form->strip()->clickTab(kPreview);
+    EXPECT_TRUE(dir.dataExists("Preview.dat"));
+    EXPECT_EQ(fileBytes(kPreview).size(), 0);
+    EXPECT_EQ(model(kPreview)->rowCount(), 0);
+}
+
+TEST_F(Browse, SelectingAnEntryShowsItsDetails)
+{
+    Record r;
+    r.title = TitleField("Gioco", 0);
+    r.number = 12;
+    r.vote = -5;
+    r.publisher = fitField("Casa", kPublisherWidth);
+    r.note = fitField("riga  uno\r\nriga due", kNoteWidth);
+    r.flag = -1;
+    Record zero = r;
+    zero.title = TitleField("Zero", 1);
+    zero.number = 0;
+    zero.flag = 1;  // not -1: unticked
+    dir.writeData("Review.dat", r.encoded(Layout::Review) + zero.encoded(Layout::Review));
+    ASSERT_TRUE(load());
+
+    selectTitle(kReview, "Gioco");
+    EXPECT_EQ(form->findChild<QLineEdit*>("txtrevnumb")->text(), QStringLiteral(" 12"));
+    EXPECT_EQ(form->findChild<QLineEdit*>("txtrevvoto")->text(), QStringLiteral("-5"));
+    EXPECT_EQ(form->findChild<QLineEdit*>("txtrevcasa")->text(), QStringLiteral("Casa"));
+    EXPECT_EQ(form->findChild<QPlainTextEdit*>("txtrevnote")->toPlainText(), QStringLiteral("riga  uno\nriga due"));
+    QCheckBox* flag = form->findChild<QCheckBox*>("chkrev1");
+    EXPECT_TRUE(flag->isChecked());
+    EXPECT_FALSE(flag->isEnabled());
+
+    selectTitle(kReview, "Zero");
+    EXPECT_EQ(form->findChild<QLineEdit*>("txtrevnumb")->text(), QStringLiteral(" 0"));
+    EXPECT_FALSE(flag->isChecked());
+}
+
+TEST_F(Browse, NeverShownCategoryKeepsItsStartingTexts)
+{
+    ASSERT_TRUE(load());
+    form->strip()->clickTab(kDemo);
+    EXPECT_EQ(form->findChild<QLineEdit*>("txtdemonumb")->text(), QStringLiteral("Numero Vetro CD"));
+    EXPECT_EQ(form->findChild<QPlainTextEdit*>("txtdemonote")->toPlainText(), QStringLiteral("Note ..."));
+}
+
+TEST_F(Browse, OverfullCategoryIsShownAndTheUserTold)
+{
+    ASSERT_TRUE(load());
+    dir.writeData("Share.dat", categoryFile(kShare, QList<QByteArray>(kMaxRecords + 1, "t")));
+    form->strip()->clickTab(kShare);
+    EXPECT_EQ(model(kShare)->rowCount(), kMaxRecords + 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains("32768"));
+}
+
+TEST_F(Browse, UnreadableCategoryIsReportedNotFatal)
+{
+    ASSERT_TRUE(load());
+    QDir().mkpath(dir.dataPath("Share.dat"));  // a folder where the file should be
+    form->strip()->clickTab(kShare);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, Modal::Icon::Critical);
+    EXPECT_EQ(model(kShare)->rowCount(), 0);
+    form->strip()->clickTab(kReview);
+    EXPECT_EQ(catalogue.slotCategory(1), kReview);
+}
+
+TEST_F(Browse, SecondCopyOnTheSameCatalogueStops)
+{
+    ASSERT_TRUE(load());
+    Catalogue other;
+    Form1 second(&other);
+    EXPECT_FALSE(second.Load());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("già aperto")));
+}
+
+TEST_F(Browse, PopupMenuItemsInOrderWithBoldDefault)
+{
+    ASSERT_TRUE(load());
+    QStringList names;
+    for (QAction* a : form->popupMenu()->actions())
+        names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(names, (QStringList{"editmodifica", "editcopia", "editsposta", "editrimuovi", "-", "editaggiungi"}));
+    EXPECT_EQ(form->popupMenu()->defaultAction()->objectName(), QStringLiteral("editmodifica"));
+    EXPECT_TRUE(form->popupMenu()->defaultAction()->font().bold());
+}
+
+}  // namespace
