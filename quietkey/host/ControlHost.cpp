@@ -1,0 +1,96 @@
+#include "quietkey/ControlHost.h"
+
+#include "quietkey/ControlRegistry.h"
+#include "quietkey/Hosting.h"
+#include "quietkey/IClassFactory.h"
+#include "quietkey/IQuietkeyutt.h"
+#include "quietkey/PropertyBag.h"
+#include "quietkey/Quietkeyutton.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+#include <QWidget>
+
+namespace quietkey {
+
+namespace {
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Resolves the class factory of clsid; the library stays loaded for good.
+IClassFactory* classFactory(const QUuid& clsid, QString* error)
+{
+    const QString classText = clsid.toString();
+    const QString path = ControlRegistry::serverPath(clsid);
+    if (path.isEmpty()) {
+        fail(error, QStringLiteral("Control class %1 is not registered in %2.").arg(classText, ControlRegistry::path()));
+        return nullptr;
+    }
+    if (!QFileInfo::exists(path)) {
+        fail(error, QStringLiteral("The library %1 registered for control class %2 is missing.").arg(path, classText));
+        return nullptr;
+    }
+    QLibrary library(path);
+    if (!library.load()) {
+        fail(error, QStringLiteral("The library %1 of control class %2 cannot be loaded: %3")
+                        .arg(path, classText, library.errorString()));
+        return nullptr;
+    }
+    const auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(library.resolve("DllGetClassObject"));
+    if (!getClassObject) {
+        fail(error, QStringLiteral("The library %1 is not a control server (no DllGetClassObject).").arg(path));
+        return nullptr;
+    }
+    void* factory = nullptr;
+    const int status = getClassObject(classText.toLatin1().constData(), ClassFactoryId.toString().toLatin1().constData(),
+                                      &factory);
+    if (status != StatusOk || !factory) {
+        fail(error, QStringLiteral("The library %1 has no class object for %2 (status %3).")
+                        .arg(path, classText)
+                        .arg(status));
+        return nullptr;
+    }
+    return static_cast<IClassFactory*>(factory);
+}
+
+} // namespace
+
+IQuietkeyutt* ControlHost::createControl(const QUuid& clsid, QWidget* parent, IControlSite* site,
+                                         const PropertyBag& saved, QString* error)
+{
+    IClassFactory* factory = classFactory(clsid, error);
+    if (!factory)
+        return nullptr;
+    void* object = nullptr;
+    const int status = factory->createInstance(Quietkeyutton::InterfaceId.toString().toLatin1().constData(), parent,
+                                               site, &object);
+    if (status != StatusOk || !object) {
+        fail(error, QStringLiteral("Control class %1 cannot be created (status %2).").arg(clsid.toString()).arg(status));
+        return nullptr;
+    }
+    auto* control = static_cast<IQuietkeyutt*>(object);
+    QWidget* widget = control->widget();
+    if (saved.contains(QStringLiteral("_extentx")) || saved.contains(QStringLiteral("_extenty"))) {
+        widget->resize(himetricToPixels(saved.read(QStringLiteral("_extentx"), pixelsToHimetric(widget->width())).toInt()),
+                       himetricToPixels(saved.read(QStringLiteral("_extenty"), pixelsToHimetric(widget->height())).toInt()));
+    }
+    control->load(saved);
+    if (error)
+        error->clear();
+    return control;
+}
+
+void ControlHost::saveControl(const IQuietkeyutt& control, PropertyBag& bag)
+{
+    const QWidget* widget = control.widget();
+    bag.write(QStringLiteral("_extentx"), pixelsToHimetric(widget->width()));
+    bag.write(QStringLiteral("_extenty"), pixelsToHimetric(widget->height()));
+    control.save(bag);
+}
+
+} // namespace quietkey

@@ -1,0 +1,159 @@
+#include "RecordingSite.h"
+#include "TemporaryRegistry.h"
+
+#include "quietkey/ControlHost.h"
+#include "quietkey/ControlRegistry.h"
+#include "quietkey/ControlSite.h"
+#include "quietkey/Hosting.h"
+#include "quietkey/IClassFactory.h"
+#include "quietkey/IQuietkeyutt.h"
+#include "quietkey/PropertyBag.h"
+#include "quietkey/Quietkeyutton.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QWidget>
+#include <QtTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quietkey;
+
+namespace {
+
+int runQkregister(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(QKREGISTER_PROGRAM), args);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+const QString Library = QFileInfo(QStringLiteral(QUIETKEY_LIBRARY)).absoluteFilePath();
+
+} // namespace
+
+TEST(Hosting, QkregisterRecordsAndRemovesTheClass)
+{
+    TemporaryRegistry registry;
+    ASSERT_EQ(runQkregister({Library}), 0);
+
+    EXPECT_EQ(ControlRegistry::serverPath(Quietkeyutton::ClassId), Library);
+    EXPECT_EQ(ControlRegistry::classId(QString::fromLatin1(Quietkeyutton::ProgId)), Quietkeyutton::ClassId);
+    const QSettings file(registry.path(), QSettings::IniFormat);
+    EXPECT_EQ(file.value(QStringLiteral("CLSID/c6f9cdd6-4389-4110-a51a-373f3e5f0f7a/TypeLib")).toString(),
+              Quietkeyutton::LibraryId.toString(QUuid::WithoutBraces));
+
+    ASSERT_EQ(runQkregister({QStringLiteral("-u"), Library}), 0);
+    EXPECT_TRUE(ControlRegistry::serverPath(Quietkeyutton::ClassId).isEmpty());
+    EXPECT_TRUE(ControlRegistry::classId(QString::fromLatin1(Quietkeyutton::ProgId)).isNull());
+}
+
+TEST(Hosting, QkregisterRefusesWhatIsNotAControlServer)
+{
+    TemporaryRegistry registry;
+    EXPECT_EQ(runQkregister({}), 2);
+    EXPECT_EQ(runQkregister({QStringLiteral("/nonexistent/libQuietkey.so")}), 1);
+    EXPECT_FALSE(QFileInfo::exists(registry.path()));
+}
+
+TEST(Hosting, CreatesTheControlByClassIdWithItsSavedProperties)
+{
+    TemporaryRegistry registry;
+    ASSERT_EQ(TemporaryRegistry::callServer("DllRegisterServer"), StatusOk);
+
+    QWidget dialog;
+    ControlSite site(&dialog);
+    QString error = QStringLiteral("stale");
+    IQuietkeyutt* control = ControlHost::createControl(
+        Quietkeyutton::ClassId, &dialog, &site, Quietkeyutton::savedProperties(QStringLiteral("A [ Ctrl + ]"), 1931, 450),
+        &error);
+    ASSERT_NE(control, nullptr) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(control->widget()->parentWidget(), &dialog);
+    EXPECT_EQ(control->widget()->size(), QSize(73, 17));
+    EXPECT_EQ(control->caption(), QStringLiteral("A [ Ctrl + ]"));
+    EXPECT_EQ(control->alignment(), 2);
+    EXPECT_EQ(control->font(), dialog.font());
+
+    PropertyBag saved;
+    ControlHost::saveControl(*control, saved);
+    EXPECT_EQ(saved, Quietkeyutton::savedProperties(QStringLiteral("A [ Ctrl + ]"), 1931, 450));
+
+    // The ready-made site turns the control's Click into a signal.
+    QSignalSpy clicks(&site, &ControlSite::clicked);
+    dialog.show();
+    QTest::mouseClick(control->widget(), Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(Hosting, FailsWithAClearErrorWhenTheClassCannotBeCreated)
+{
+    TemporaryRegistry registry;
+    QWidget dialog;
+    QString error;
+
+    EXPECT_EQ(ControlHost::createControl(Quietkeyutton::ClassId, &dialog, nullptr, {}, &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("{c6f9cdd6-4389-4110-a51a-373f3e5f0f7a} is not registered")))
+        << error.toStdString();
+
+    ASSERT_TRUE(ControlRegistry::registerClass(Quietkeyutton::ClassId, QString::fromLatin1(Quietkeyutton::ProgId),
+                                               Quietkeyutton::LibraryId, QStringLiteral("/nonexistent/libQuietkey.so")));
+    EXPECT_EQ(ControlHost::createControl(Quietkeyutton::ClassId, &dialog, nullptr, {}, &error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("The library /nonexistent/libQuietkey.so registered for control class "
+                                    "{c6f9cdd6-4389-4110-a51a-373f3e5f0f7a} is missing."));
+
+    // A file that is there but is no control server.
+    ASSERT_TRUE(ControlRegistry::registerClass(Quietkeyutton::ClassId, QString::fromLatin1(Quietkeyutton::ProgId),
+                                               Quietkeyutton::LibraryId, registry.path()));
+    EXPECT_EQ(ControlHost::createControl(Quietkeyutton::ClassId, &dialog, nullptr, {}, &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot be loaded"))) << error.toStdString();
+
+    EXPECT_TRUE(dialog.children().isEmpty());
+}
+
+TEST(Hosting, EntryPointsCheckIdentifiersAndCountInstances)
+{
+    QLibrary library(Library);
+    const auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(library.resolve("DllGetClassObject"));
+    const auto canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(library.resolve("DllCanUnloadNow"));
+    ASSERT_TRUE(getClassObject && canUnloadNow);
+    // Nothing else is exported: the class and the shared code stay private.
+    EXPECT_EQ(library.resolve("_ZN8quietkey11PropertyBag5writeERK7QStringRK8QVariantS6_"), nullptr);
+
+    const QByteArray clsid = Quietkeyutton::ClassId.toString().toLatin1();
+    const QByteArray factoryId = ClassFactoryId.toString().toLatin1();
+    void* object = &library;
+    EXPECT_EQ(getClassObject(Quietkeyutton::LibraryId.toString().toLatin1().constData(), factoryId.constData(), &object),
+              StatusClassNotAvailable);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(getClassObject(clsid.constData(), clsid.constData(), &object), StatusNoInterface);
+    ASSERT_EQ(getClassObject(clsid.constData(), factoryId.constData(), &object), StatusOk);
+    auto* factory = static_cast<IClassFactory*>(object);
+
+    QWidget parent;
+    EXPECT_EQ(factory->createInstance(Quietkeyutton::EventInterfaceId.toString().toLatin1().constData(), &parent,
+                                      nullptr, &object),
+              StatusNoInterface);
+    EXPECT_EQ(canUnloadNow(), StatusOk);
+    ASSERT_EQ(factory->createInstance(Quietkeyutton::InterfaceId.toString().toLatin1().constData(), &parent, nullptr,
+                                      &object),
+              StatusOk);
+    auto* control = static_cast<IQuietkeyutt*>(object);
+    // A control that was never loaded keeps its design settings.
+    EXPECT_EQ(control->alignment(), 0);
+    EXPECT_EQ(control->caption(), QStringLiteral("Caption"));
+    EXPECT_EQ(control->widget()->size(), QSize(100, 36));
+    EXPECT_EQ(control->hDC(), 0u);
+    EXPECT_EQ(control->hWnd(), 0u);
+    EXPECT_EQ(canUnloadNow(), StatusFalse);
+
+    delete control->widget();
+    EXPECT_EQ(canUnloadNow(), StatusOk);
+}
