@@ -62,7 +62,7 @@ CategoryPanel::CategoryPanel(int cat, QWidget* parent) : QGroupBox(parent), cat_
     const Category& c = ::category(cat);
     const QString stem = QLatin1String(c.listStem);
     const QString detail = QLatin1String(c.detailStem);
-    const bool spec = c.tabNumber == 17;  // its find row is laid out a little differently
+    const bool speciali = c.tabNumber == 17;  // its find row is laid out a little differently
 
     setObjectName(QStringLiteral("Frame1(%1)").arg(c.panelIndex));
     setTitle(QString::fromUtf8(c.frameCaption));
@@ -70,11 +70,11 @@ CategoryPanel::CategoryPanel(int cat, QWidget* parent) : QGroupBox(parent), cat_
 
     findBox_ = new QLineEdit(this);
     findBox_->setObjectName(QStringLiteral("findtxt") + stem);
-    findBox_->setGeometry(twipRect(120, 240, spec ? 4335 : 4215, 285));
+    findBox_->setGeometry(twipRect(120, 240, speciali ? 4335 : 4215, 285));
 
     findButton_ = new QPushButton(QStringLiteral("&Trova"), this);
     findButton_->setObjectName(QStringLiteral("findbutt") + stem);
-    findButton_->setGeometry(spec ? twipRect(4440, 240, 615, 255) : twipRect(4320, 240, 735, 255));
+    findButton_->setGeometry(speciali ? twipRect(4440, 240, 615, 255) : twipRect(4320, 240, 735, 255));
     findButton_->setToolTip(QStringLiteral("Trova i titoli contenenti la stringa di lettere specificate nella "
                                            "casella di testo a sinistra di questo pulsante"));
 

@@ -119,8 +119,9 @@ void Form1::buildButtonBar()
         button->setGeometry(twipRect(b.twips.x(), b.twips.y(), b.twips.width(), b.twips.height()));
         button->setIcon(Artwork::buttonIcon(QLatin1String(b.name)));
         const bool small = b.twips.height() < 400;
-        button->setToolButtonStyle(small ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
-        button->setIconSize(small ? QSize(16, 16) : QSize(24, 24));
+        // The two half-height buttons are too narrow for a picture beside the caption.
+        button->setToolButtonStyle(small ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(24, 24));
         button->setFont(programFont(QStringLiteral("MS Sans Serif"), 8.25));
     }
     connect(button("UpdateButt"), &QToolButton::clicked, commands_, &EditCommands::add);
