@@ -42,22 +42,26 @@ int Catalogue::slotCategory(int n) const
     return it != slots_.end() && it->second.file ? it->second.cat : -1;
 }
 
-QString Catalogue::resolve(const QString& name) const
+Status Catalogue::resolve(const QString& name, QString* path) const
 {
     // File names compare without regard to letter case, as on the system the
     // catalogue comes from: "REVIEW.dat" is the Review file, never shadowed.
     QStringList names;
-    if (!env_->listDir(dataDir_, &names).isOk() || names.contains(name))
-        return dataDir_ + QLatin1Char('/') + name;
+    Status s = env_->listDir(dataDir_, &names);
+    if (!s.isOk())
+        return s;
+    *path = dataDir_ + QLatin1Char('/') + name;
+    if (names.contains(name))
+        return Status::ok();
     for (const QString& n : names)
         if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return dataDir_ + QLatin1Char('/') + n;
-    return dataDir_ + QLatin1Char('/') + name;
+            *path = dataDir_ + QLatin1Char('/') + n;
+    return Status::ok();
 }
 
-QString Catalogue::filePath(int cat) const
+Status Catalogue::filePath(int cat, QString* path) const
 {
-    return resolve(QString::fromLatin1(category(cat).fileName));
+    return resolve(QString::fromLatin1(category(cat).fileName), path);
 }
 
 Status Catalogue::startUp()
@@ -111,7 +115,13 @@ Status Catalogue::OpenCategoryFile(int cat, int n)
         return Status::error(Status::Code::NotFound,
                              QStringLiteral("La cartella dei dati \"%1\" non esiste più.").arg(dataDir_));
     }
-    return openPath(n, cat, filePath(cat), Env::Open::ReadWriteCreate);
+    QString path;
+    Status s = filePath(cat, &path);
+    if (!s.isOk()) {
+        CloseFile(n);
+        return s;
+    }
+    return openPath(n, cat, path, Env::Open::ReadWriteCreate);
 }
 
 Status Catalogue::CountRecords(int cat, int n)
@@ -336,11 +346,15 @@ Status Catalogue::CompactCategory(int cat, const QByteArray& titleField, long lo
     if (!shown || shown->cat != cat)
         return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));
     const Category& c = category(cat);
-    const QString target = filePath(cat);
-    const QString temp = resolve(QString::fromLatin1(c.tempFileName));
+    QString target, temp;
+    Status s = filePath(cat, &target);
+    if (s.isOk())
+        s = resolve(QString::fromLatin1(c.tempFileName), &temp);
+    if (!s.isOk())
+        return s;
 
     // The temporary file starts empty, whatever an interrupted run left there.
-    Status s = openPath(kTempSlot, cat, temp, Env::Open::ReadWriteTruncate);
+    s = openPath(kTempSlot, cat, temp, Env::Open::ReadWriteTruncate);
     long long written = 0;
     if (s.isOk())
         s = rewriteWithout(cat, fitField(titleField, kTitleFieldWidth), recordNumber,

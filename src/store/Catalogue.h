@@ -81,7 +81,9 @@ public:
     Status countMatches(int cat, const QString& needle, int* matches);
 
     QString dataDir() const { return dataDir_; }
-    QString filePath(int cat) const;   // the category file, as named on disk
+    // The category file as named on disk (an existing name that differs only
+    // in letter case is the same file).
+    Status filePath(int cat, QString* path) const;
 
 private:
     struct Slot {
@@ -89,7 +91,7 @@ private:
         std::unique_ptr<File> file;
     };
     Slot* slot(int n);
-    QString resolve(const QString& name) const;  // an existing name that differs only in case
+    Status resolve(const QString& name, QString* path) const;
     Status openPath(int slot, int cat, const QString& path, Env::Open mode);
     Status rewriteWithout(int cat, const QByteArray& titleField, long long recordNumber,
                           File* src, File* dst, long long* written);

@@ -1,0 +1,103 @@
+#include "FaultEnv.h"
+
+#include <unistd.h>
+
+namespace {
+
+class FaultFile final : public File {
+public:
+    FaultFile(FaultEnv* env, std::unique_ptr<File> base) : env_(env), base_(std::move(base)) {}
+
+    Status readAt(qint64 offset, char* buffer, qint64 n, qint64* got) override
+    {
+        Status s = env_->step("read");
+        return s.isOk() ? base_->readAt(offset, buffer, n, got) : s;
+    }
+    Status writeAt(qint64 offset, const char* data, qint64 n) override
+    {
+        Status s = env_->step("write");
+        qint64 end = 0;
+        if (!s.isOk() && n > 1 && base_->size(&end).isOk() && offset + n > end) {
+            // A write that grows the file may stop part way, as on a full
+            // disk: leave half of it behind. Overwriting allocated bytes
+            // fails before writing anything.
+            (void)base_->writeAt(offset, data, n / 2);
+        }
+        return s.isOk() ? base_->writeAt(offset, data, n) : s;
+    }
+    Status size(qint64* bytes) override
+    {
+        Status s = env_->step("size");
+        return s.isOk() ? base_->size(bytes) : s;
+    }
+    Status truncate(qint64 bytes) override
+    {
+        Status s = env_->step("truncate");
+        return s.isOk() ? base_->truncate(bytes) : s;
+    }
+    Status sync() override
+    {
+        Status s = env_->step("sync");
+        return s.isOk() ? base_->sync() : s;
+    }
+
+private:
+    FaultEnv* env_;
+    std::unique_ptr<File> base_;
+};
+
+}  // namespace
+
+Status FaultEnv::step(const char* what)
+{
+    ++calls_;
+    const bool hit = mode_ != Mode::Off && (calls_ == target_ || (mode_ == Mode::FailFrom && calls_ > target_));
+    if (!hit)
+        return Status::ok();
+    if (mode_ == Mode::Crash)
+        ::_exit(kCrashExitCode);
+    fired_ = true;
+    return Status::ioError(QStringLiteral("Guasto simulato (%1, operazione %2).").arg(QLatin1String(what)).arg(calls_));
+}
+
+Status FaultEnv::openFile(const QString& path, Open mode, std::unique_ptr<File>* result)
+{
+    Status s = step("open");
+    if (!s.isOk())
+        return s;
+    std::unique_ptr<File> file;
+    s = base_->openFile(path, mode, &file);
+    if (s.isOk())
+        *result = std::make_unique<FaultFile>(this, std::move(file));
+    return s;
+}
+
+Status FaultEnv::rename(const QString& from, const QString& to)
+{
+    Status s = step("rename");
+    return s.isOk() ? base_->rename(from, to) : s;
+}
+
+Status FaultEnv::remove(const QString& path)
+{
+    Status s = step("remove");
+    return s.isOk() ? base_->remove(path) : s;
+}
+
+Status FaultEnv::makeDir(const QString& path)
+{
+    Status s = step("mkdir");
+    return s.isOk() ? base_->makeDir(path) : s;
+}
+
+Status FaultEnv::syncDir(const QString& path)
+{
+    Status s = step("syncdir");
+    return s.isOk() ? base_->syncDir(path) : s;
+}
+
+Status FaultEnv::listDir(const QString& path, QStringList* names)
+{
+    Status s = step("list");
+    return s.isOk() ? base_->listDir(path, names) : s;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// An Env that passes every call on to another one, counting them, and fails
+// (or ends the process) at the N-th: how the tests prove that no failure and
+// no crash at any step loses or tears a category file.
+//
+// Counted calls: open, read, write, size, truncate, sync, rename, remove,
+// make folder, flush folder, list folder. (kind() and lockDir() only ask.)
+#include "Env.h"
+
+class FaultEnv final : public Env {
+public:
+    enum class Mode {
+        Off,       // count only
+        FailOnce,  // the N-th call fails, the rest go through
+        FailFrom,  // the N-th and every later call fail
+        Crash,     // the process ends at once (_exit) at the N-th call
+    };
+
+    // `base` must outlive this object.
+    explicit FaultEnv(Env* base) : base_(base) {}
+
+    void arm(Mode mode, long long n)
+    {
+        mode_ = mode;
+        target_ = n;
+        calls_ = 0;
+    }
+    long long calls() const { return calls_; }
+    // True once a failure has been injected since arm().
+    bool fired() const { return fired_; }
+
+    // The exit status of a process ended by Mode::Crash.
+    static constexpr int kCrashExitCode = 86;
+
+    Status openFile(const QString& path, Open mode, std::unique_ptr<File>* result) override;
+    Status rename(const QString& from, const QString& to) override;
+    Status remove(const QString& path) override;
+    Status makeDir(const QString& path) override;
+    Status syncDir(const QString& path) override;
+    Status listDir(const QString& path, QStringList* names) override;
+    Kind kind(const QString& path) override { return base_->kind(path); }
+    Status lockDir(const QString& path, std::unique_ptr<Lock>* lock) override { return base_->lockDir(path, lock); }
+
+    // Counts one call; a failure Status when this call is to fail.
+    Status step(const char* what);
+
+private:
+    Env* base_;
+    Mode mode_ = Mode::Off;
+    long long target_ = 0;
+    long long calls_ = 0;
+    bool fired_ = false;
+};
