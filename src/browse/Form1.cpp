@@ -286,7 +286,10 @@ void Form1::listClicked(int cat)
     if (title.isEmpty())
         return;
     Record& buffer = catalogue_->buffer(cat);
-    const Status s = catalogue_->ReadRecord(Catalogue::kShownSlot, recordNumberOf(title), &buffer);
+    long long number = 0;
+    Status s = catalogue_->locate(Catalogue::kShownSlot, title, &number);
+    if (s.isOk())
+        s = catalogue_->ReadRecord(Catalogue::kShownSlot, number, &buffer);
     if (!s.isOk()) {
         reportFailure(QStringLiteral("Impossibile leggere l'elemento \"%1\".").arg(DisplayTitle(title)), s);
         return;

@@ -1,14 +1,690 @@
 #include "UpdateForm.h"
 
+#include "Modal.h"
 #include "browse/Form1.h"
+#include "browse/Modulo1.h"
+#include "browse/Twips.h"
+#include "store/Record.h"
 
-UpdateForm::UpdateForm(Modulo1* state, QWidget* parent) : QDialog(parent), state_(state)
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+#include <QWindow>
+
+#ifdef DISCARIO_HAVE_QUIETKEY
+#include "quietkey/ControlHost.h"
+#include "quietkey/ControlSite.h"
+#include "quietkey/IQuietkeyutt.h"
+#include "quietkey/Quietkeyutton.h"
+#endif
+
+namespace {
+
+// Places in twips within a layout's frame. A member whose left is negative is
+// one the layout does not have; a label without a width takes its text's size.
+struct Place {
+    int left = -1;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    constexpr bool present() const { return left >= 0; }
+};
+
+// What a layout has besides the title and number every layout has.
+struct LayoutPlan {
+    Place check;
+    const char* checkCaption;
+    Place number;
+    Place voteLabel, vote;
+    Place publisherLabel, publisher;
+    Place noteLabel, note;
+    Place counter, limit;  // LABELCOUNT and the "/1000" beside it
+};
+
+constexpr Place kNone{};
+constexpr Place kTitleLabel{120, 240};
+constexpr Place kTitle{120, 600, 6495, 405};
+constexpr Place kNumberLabel{120, 1080, 3135, 300};
+constexpr Place kNumberHalf{120, 1440, 3255, 405};  // beside the vote
+constexpr Place kNumberFull{120, 1440, 6495, 405};
+constexpr Place kVoteLabel{3360, 1080};
+constexpr Place kVote{3360, 1440, 3255, 405};
+constexpr Place kPublisherLabel{120, 1920};
+constexpr Place kPublisher{120, 2280, 6495, 405};
+// The note sits below the publisher, or takes its place where there is none.
+constexpr Place kNoteLabelLow{120, 2760};
+constexpr Place kNoteLow{120, 3120, 6495, 1725};
+constexpr Place kCounterLow{5160, 2940, 960, 195};
+constexpr Place kLimitLow{6120, 2940, 495, 195};
+constexpr Place kNoteLabelHigh{120, 1920};
+constexpr Place kNoteHigh{120, 2280, 6495, 2565};
+constexpr Place kCounterHigh{5160, 2100, 960, 195};
+constexpr Place kLimitHigh{6120, 2100, 495, 195};
+
+constexpr std::array<LayoutPlan, UpdateForm::kLayoutCount> kPlans{{
+    // 0 Review
+    {{4800, 360, 1815, 255}, "Recensione in breve", kNumberHalf, kVoteLabel, kVote, kPublisherLabel, kPublisher,
+     kNoteLabelLow, kNoteLow, kCounterLow, kLimitLow},
+    // 1 Preview
+    {kNone, nullptr, kNumberFull, kNone, kNone, kPublisherLabel, kPublisher, kNoteLabelLow, kNoteLow, kCounterLow,
+     kLimitLow},
+    // 2 Hardware
+    {kNone, nullptr, kNumberHalf, kVoteLabel, kVote, kPublisherLabel, kPublisher, kNoteLabelLow, kNoteLow,
+     kCounterLow, kLimitLow},
+    // 3 Demo
+    {{4500, 360, 2115, 255}, "Gioco di copertina del CD", kNumberFull, kNone, kNone, kNone, kNone, kNoteLabelHigh,
+     kNoteHigh, kCounterHigh, kLimitHigh},
+    // 4 the other categories
+    {kNone, nullptr, kNumberFull, kNone, kNone, kNone, kNone, kNoteLabelHigh, kNoteHigh, kCounterHigh, kLimitHigh},
+}};
+
+constexpr int kCtrlPlus = 29;
+constexpr int kCtrlMinus = 31;
+constexpr int kCtrlN = 14;
+constexpr int kBackspace = 8;
+constexpr int kEnter = 13;
+constexpr int kBlank = 32;
+
+QRect placed(const Place& p)
 {
-    setObjectName(QStringLiteral("UpdateForm"));
+    return twipRect(p.left, p.top, p.width, p.height);
 }
 
-bool Form1::UpdateF(qint16, const QString&, const QString&, const QString&, const QString&, const QString&,
-                    const QString&, const QString&, qint16)
+QLabel* makeLabel(QWidget* frame, const QString& text, const Place& at, const QFont& font)
 {
+    auto* label = new QLabel(text, frame);
+    label->setFont(font);
+    if (at.width > 0) {
+        label->setGeometry(placed(at));
+    } else {
+        label->move(px(at.left), px(at.top));
+        label->adjustSize();
+    }
+    return label;
+}
+
+// Only blanks count: a tab or line break offered by the caller stays.
+QString blanksTrimmed(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == u' ')
+        ++first;
+    while (last > first && text.at(last - 1) == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+// Whether NumericValue finds a number at the start of text (with the same
+// rules: blanks, tabs and line feeds skipped, sign, digits and one point, or
+// &H / &O with a digit of their base), rather than giving 0 for none.
+bool hasLeadingNumber(QStringView text)
+{
+    QString s;
+    for (QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\n')
+            s.append(c);
+    if (s.startsWith(u'&')) {
+        if (s.size() < 3)
+            return false;
+        const QChar kind = s.at(1).toUpper();
+        const QChar digit = s.at(2).toUpper();
+        if (kind == u'H')
+            return digit.isDigit() || (digit >= u'A' && digit <= u'F');
+        return kind == u'O' && digit >= u'0' && digit <= u'7';
+    }
+    qsizetype i = (s.startsWith(u'+') || s.startsWith(u'-')) ? 1 : 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c >= u'0' && c <= u'9')
+            return true;
+        if (c != u'.' || point)
+            return false;
+        point = true;
+    }
     return false;
+}
+
+bool& missingButtonsNoticeGiven()
+{
+    static bool given = false;
+    return given;
+}
+
+}  // namespace
+
+int keyPressCode(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    // Alt combinations are access keys and menu keys; they type nothing.
+    if (mods & (Qt::AltModifier | Qt::MetaModifier))
+        return 0;
+    const int key = event->key();
+    if (mods & Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_Plus:
+        case Qt::Key_BracketRight:
+        case Qt::Key_Equal:
+            return kCtrlPlus;
+        case Qt::Key_Minus:
+        case Qt::Key_Underscore:
+            return kCtrlMinus;
+        default:
+            break;
+        }
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return key - Qt::Key_A + 1;
+        return 0;
+    }
+    switch (key) {
+    case Qt::Key_Backspace:
+        return kBackspace;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return kEnter;
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return 0;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() >= kBlank && text.at(0).unicode() != 127)
+        return text.at(0).unicode();
+    return 0;
+}
+
+UpdateForm::UpdateForm(Modulo1* state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), state_(state)
+{
+    setObjectName(QStringLiteral("UpdateForm"));
+    setFont(programFont(QStringLiteral("MS Sans Serif"), 8));
+    setFixedSize(px(6735), px(5715));
+
+    moveBar_ = new QWidget(this);
+    moveBar_->setObjectName(QStringLiteral("MoveUpFormPicture"));
+    moveBar_->setGeometry(twipRect(0, 0, 6735, 195));
+    moveBar_->setAutoFillBackground(true);
+    QPalette bar = moveBar_->palette();
+    bar.setColor(QPalette::Window, bar.color(QPalette::Active, QPalette::Highlight));
+    moveBar_->setPalette(bar);
+    moveBar_->setCursor(Qt::SizeAllCursor);
+    moveBar_->installEventFilter(this);
+
+    // Creation order is tab order: each layout's boxes top to bottom, then the buttons.
+    for (int k = 0; k < kLayoutCount; ++k)
+        buildLayout(k);
+
+    // Enter must never press a button, so none may become the default one.
+    auto makeButton = [this](const char* name, const QString& caption, const QRect& at) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setGeometry(at);
+        return b;
+    };
+    ok_ = makeButton("okupdatebutt", QStringLiteral("O&K"), twipRect(1800, 5220, 2475, 495));
+    cancel_ = makeButton("CancelUpdateButt", QStringLiteral("&Annulla"), twipRect(4260, 5220, 2475, 495));
+    connect(ok_, &QPushButton::clicked, this, &UpdateForm::okupdatebutt_Click);
+    connect(cancel_, &QPushButton::clicked, this, &UpdateForm::CancelUpdateButt_Click);
+
+    QString missing;
+    maiusc_ = makeCaseButton(QStringLiteral("MaiuscButt"), QStringLiteral("A [ Ctrl + ]"), 5220, &missing);
+    minusc_ = makeCaseButton(QStringLiteral("MinuscButt"), QStringLiteral("a [ Ctrl - ] "), 5460, &missing);
+    quietButtons_ = missing.isEmpty();
+    if (!quietButtons_ && !missingButtonsNoticeGiven()) {
+        missingButtonsNoticeGiven() = true;
+        Modal::message(parentWidget() ? parentWidget() : this, Modal::Icon::Exclamation, Modal::kTitle,
+                       QStringLiteral("I pulsanti \"A [ Ctrl + ]\" e \"a [ Ctrl - ]\" della finestra di "
+                                      "inserimento non possono usare il controllo Quietkeyutton.Quietkeyutt:\n%1\n\n"
+                                      "Al loro posto ci sono pulsanti semplici; le scorciatoie Ctrl + e Ctrl - "
+                                      "funzionano comunque.")
+                           .arg(missing));
+    }
+}
+
+void UpdateForm::forgetMissingButtonsNotice()
+{
+    missingButtonsNoticeGiven() = false;
+}
+
+void UpdateForm::buildLayout(int k)
+{
+    const LayoutPlan& plan = kPlans[static_cast<size_t>(k)];
+    const QFont textFont = programFont(QStringLiteral("MS Sans Serif"), 12);
+    const QString index = QStringLiteral("(%1)").arg(k);
+    auto named = [&](QWidget* w, const char* array) { w->setObjectName(QString::fromLatin1(array) + index); };
+    auto lineBox = [&](const char* array, const Place& at, FocusKind kind) {
+        auto* box = new QLineEdit(layouts_[k].frame);
+        named(box, array);
+        box->setFont(textFont);
+        box->setGeometry(placed(at));
+        watch(box, kind, k);
+        return box;
+    };
+
+    Layout& l = layouts_[static_cast<size_t>(k)];
+    l.frame = new QGroupBox(this);
+    named(l.frame, "frup");
+    l.frame->setGeometry(twipRect(0, 180, 6735, 4995));
+    l.frame->hide();
+
+    makeLabel(l.frame, QStringLiteral("Titolo"), kTitleLabel, textFont);
+    l.title = lineBox("txtuptitle", kTitle, TitleBox);
+
+    if (plan.check.present()) {
+        l.check = new QCheckBox(QString::fromUtf8(plan.checkCaption), l.frame);
+        named(l.check, "chkup");
+        l.check->setGeometry(placed(plan.check));
+        const auto layoutIndex = static_cast<qint16>(k);
+        connect(l.check, &QCheckBox::toggled, this, [this, layoutIndex] { remember(CheckBox, layoutIndex); });
+    }
+
+    l.numberLabel = makeLabel(l.frame, QString(), kNumberLabel, textFont);
+    named(l.numberLabel, "labupnumb");
+    l.number = lineBox("txtupnumb", plan.number, NumberBox);
+
+    if (plan.vote.present()) {
+        makeLabel(l.frame, QStringLiteral("Voto"), plan.voteLabel, textFont);
+        l.vote = lineBox("txtupvoto", plan.vote, VoteBox);
+        connect(l.vote, &QLineEdit::textChanged, this, [this, k] { voteChanged(k); });
+    }
+    if (plan.publisher.present()) {
+        makeLabel(l.frame, QStringLiteral("Distributore / Casa produttrice"), plan.publisherLabel, textFont);
+        l.publisher = lineBox("txtupcasa", plan.publisher, PublisherBox);
+    }
+
+    makeLabel(l.frame, QStringLiteral("Note"), plan.noteLabel, textFont);
+    l.note = new QPlainTextEdit(l.frame);
+    named(l.note, "txtupnote");
+    l.note->setFont(textFont);
+    l.note->setGeometry(placed(plan.note));
+    l.note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    l.note->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    l.note->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    l.note->setTabChangesFocus(true);
+    watch(l.note, NoteBox, k);
+    connect(l.note, &QPlainTextEdit::textChanged, this, [this, k] { noteChanged(k); });
+
+    l.counter = makeLabel(l.frame, QStringLiteral("0"), plan.counter, font());
+    named(l.counter, "LABELCOUNT");
+    l.counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    makeLabel(l.frame, QStringLiteral("/%1").arg(kNoteLimit), plan.limit, font());
+    noteChanged(k);
+}
+
+QWidget* UpdateForm::makeCaseButton(const QString& name, const QString& caption, int top, QString* missing)
+{
+    const bool upper = name == QLatin1String("MaiuscButt");
+    const QRect at = twipRect(0, top, 1095, 255);
+    QWidget* button = nullptr;
+#ifdef DISCARIO_HAVE_QUIETKEY
+    // The first failure tells why; the second button would fail the same way.
+    if (missing->isEmpty()) {
+        auto* site = new quietkey::ControlSite(this);
+        QString error;
+        quietkey::IQuietkeyutt* control = quietkey::ControlHost::createControl(
+            Quietkeyutton::ClassId, this, site, Quietkeyutton::savedProperties(caption, 1931, 450), &error);
+        if (control) {
+            button = control->widget();
+            // The site must outlive the control's own teardown, so it goes with the control's children.
+            site->setParent(button);
+            connect(site, &quietkey::ControlSite::clicked, this,
+                    upper ? &UpdateForm::MaiuscButt_Click : &UpdateForm::MinuscButt_Click);
+            button->move(at.topLeft());
+        } else {
+            delete site;
+            *missing = error.isEmpty() ? QStringLiteral("controllo non creato") : error;
+        }
+    }
+#else
+    *missing = QStringLiteral("il programma è stato compilato senza la libreria Quietkey.");
+#endif
+    if (!button) {
+        auto* plain = new QPushButton(caption, this);
+        plain->setFocusPolicy(Qt::NoFocus);
+        plain->setAutoDefault(false);
+        plain->setGeometry(at);
+        connect(plain, &QPushButton::clicked, this,
+                upper ? &UpdateForm::MaiuscButt_Click : &UpdateForm::MinuscButt_Click);
+        button = plain;
+    }
+    button->setObjectName(name);
+    button->show();
+    return button;
+}
+
+void UpdateForm::watch(QWidget* box, FocusKind kind, int k)
+{
+    boxes_.push_back(Box{kind, static_cast<qint16>(k), box});
+    box->installEventFilter(this);
+    // Mouse presses of a note box arrive at its viewport.
+    if (auto* note = qobject_cast<QPlainTextEdit*>(box))
+        note->viewport()->installEventFilter(this);
+}
+
+const UpdateForm::Layout* UpdateForm::layout(int k) const
+{
+    return k >= 0 && k < kLayoutCount ? &layouts_[static_cast<size_t>(k)] : nullptr;
+}
+
+const UpdateForm::Box* UpdateForm::boxOf(QObject* watched) const
+{
+    for (const Box& b : boxes_) {
+        if (b.widget == watched)
+            return &b;
+        if (b.kind == NoteBox && static_cast<QPlainTextEdit*>(b.widget)->viewport() == watched)
+            return &b;
+    }
+    return nullptr;
+}
+
+QGroupBox* UpdateForm::frup(int k) const { return layout(k) ? layout(k)->frame : nullptr; }
+QLineEdit* UpdateForm::txtuptitle(int k) const { return layout(k) ? layout(k)->title : nullptr; }
+QLineEdit* UpdateForm::txtupnumb(int k) const { return layout(k) ? layout(k)->number : nullptr; }
+QLabel* UpdateForm::labupnumb(int k) const { return layout(k) ? layout(k)->numberLabel : nullptr; }
+QLineEdit* UpdateForm::txtupvoto(int k) const { return layout(k) ? layout(k)->vote : nullptr; }
+QLineEdit* UpdateForm::txtupcasa(int k) const { return layout(k) ? layout(k)->publisher : nullptr; }
+QPlainTextEdit* UpdateForm::txtupnote(int k) const { return layout(k) ? layout(k)->note : nullptr; }
+QCheckBox* UpdateForm::chkup(int k) const { return layout(k) ? layout(k)->check : nullptr; }
+QLabel* UpdateForm::LABELCOUNT(int k) const { return layout(k) ? layout(k)->counter : nullptr; }
+
+bool UpdateForm::showLayout(qint16 k)
+{
+    QGroupBox* frame = frup(k);
+    // Whatever hides the dialog without a button counts as "&Annulla".
+    state_->DialogAccepted = false;
+    if (!frame)
+        return false;
+    frame->show();
+    if (const QScreen* s = parentWidget() ? parentWidget()->screen() : screen())
+        move(s->availableGeometry().center() - rect().center());
+    Modal::exec(this);
+    frame->hide();
+    return state_->DialogAccepted;
+}
+
+bool UpdateForm::reshow()
+{
+    return showLayout(state_->CurrentFormKind);
+}
+
+void UpdateForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Activate: being modal, the dialog becomes the active window once per
+    // showing; the window system showing it again (after a minimise) is none.
+    if (event->spontaneous())
+        return;
+    if (QLineEdit* title = txtuptitle(state_->CurrentFormKind)) {
+        title->setFocus(Qt::OtherFocusReason);
+        if (const Box* b = boxOf(title))
+            gotFocus(*b);
+    }
+}
+
+void UpdateForm::reject()
+{
+    CancelUpdateButt_Click();
+}
+
+void UpdateForm::okupdatebutt_Click()
+{
+    state_->DialogAccepted = true;
+    hide();
+}
+
+void UpdateForm::CancelUpdateButt_Click()
+{
+    state_->DialogAccepted = false;
+    hide();
+}
+
+void UpdateForm::MaiuscButt_Click()
+{
+    changeCase(true);
+}
+
+void UpdateForm::MinuscButt_Click()
+{
+    changeCase(false);
+}
+
+void UpdateForm::changeCase(bool upper)
+{
+    QWidget* box = nullptr;
+    switch (state_->LastFocusKind) {
+    case TitleBox: box = txtuptitle(state_->LastFocusIndex); break;
+    case PublisherBox: box = txtupcasa(state_->LastFocusIndex); break;
+    case NoteBox: box = txtupnote(state_->LastFocusIndex); break;
+    default: return;  // number, vote and check box have no case to change
+    }
+    if (!box)
+        return;
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        if (line->hasSelectedText()) {
+            const QString s = line->selectedText();
+            line->insert(upper ? s.toUpper() : s.toLower());
+        }
+    } else if (auto* note = qobject_cast<QPlainTextEdit*>(box)) {
+        QTextCursor c = note->textCursor();
+        if (c.hasSelection()) {
+            const QString s = c.selectedText();
+            c.insertText(upper ? s.toUpper() : s.toLower());
+            note->setTextCursor(c);
+        }
+    }
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+void UpdateForm::gotFocus(const Box& box)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(box.widget))
+        line->selectAll();
+    else if (auto* note = qobject_cast<QPlainTextEdit*>(box.widget))
+        note->selectAll();
+    remember(box.kind, box.layout);
+}
+
+void UpdateForm::remember(qint16 kind, qint16 layoutIndex)
+{
+    state_->LastFocusKind = kind;
+    state_->LastFocusIndex = layoutIndex;
+}
+
+QWidget* UpdateForm::rememberedControl() const
+{
+    const int k = state_->LastFocusIndex;
+    switch (state_->LastFocusKind) {
+    case TitleBox: return txtuptitle(k);
+    case PublisherBox: return txtupcasa(k);
+    case NoteBox: return txtupnote(k);
+    case NumberBox: return txtupnumb(k);
+    case VoteBox: return txtupvoto(k);
+    case CheckBox: return chkup(k);
+    default: return nullptr;
+    }
+}
+
+void UpdateForm::restoreFocus()
+{
+    QWidget* control = rememberedControl();
+    if (!control)
+        return;
+    control->setFocus(Qt::OtherFocusReason);
+    // The box may have kept the focus all along, and then no focus event selects it.
+    if (const Box* b = boxOf(control))
+        gotFocus(*b);
+}
+
+bool UpdateForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == moveBar_) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // The window system moves the dialog as by a title bar, and may keep
+            // the button's release to itself: give the focus back now as well.
+            if (QWindow* w = window()->windowHandle(); w && w->startSystemMove())
+                restoreFocus();
+            return true;
+        case QEvent::MouseButtonRelease:
+            restoreFocus();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    const Box* box = boxOf(watched);
+    if (!box)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Back from another window or a popup menu: the box never lost its place.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            reason == Qt::MenuBarFocusReason)
+            break;
+        focusedByPress_ = reason == Qt::MouseFocusReason ? box->widget : nullptr;
+        gotFocus(*box);
+        break;
+    }
+    case QEvent::FocusOut:
+        focusedByPress_ = nullptr;
+        break;
+    case QEvent::MouseButtonPress:
+        if (focusedByPress_ == box->widget) {
+            focusedByPress_ = nullptr;
+            return true;
+        }
+        break;
+    case QEvent::KeyPress: {
+        const int typed = keyPressCode(static_cast<QKeyEvent*>(event));
+        if (typed == 0)
+            break;
+        int code = typed;
+        keyPress(*box, code);
+        // Ctrl with "+" or "-" types nothing; it is spent on its command.
+        if (code == 0 || typed == kCtrlPlus || typed == kCtrlMinus)
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void UpdateForm::keyPress(const Box& box, int& code)
+{
+    if (code == kCtrlPlus)
+        MaiuscButt_Click();
+    else if (code == kCtrlMinus)
+        MinuscButt_Click();
+
+    if (box.kind == NoteBox) {
+        if (!numberShortcutOn())
+            return;
+        QString& history = state_->NoteKeyHistory;
+        history.append(QChar(code));
+        if (code == kBackspace && history.size() >= 2)
+            history.chop(2);
+        if (code == kBlank && (history.endsWith(QLatin1String(", ")) || history.endsWith(QLatin1String("anche ")) ||
+                               history.endsWith(QLatin1String("Anche "))))
+            InsertLastNumber(code);
+        else if (code == kCtrlN)
+            InsertLastNumber(code);
+        return;
+    }
+
+    if (code == kEnter)
+        focusNextChild();  // as Tab would; the Enter itself goes on to the box, which ignores it
+    else if (code == kBlank && (box.kind == NumberBox || box.kind == VoteBox))
+        code = 0;
+}
+
+bool UpdateForm::numberShortcutOn() const
+{
+    // The headings with which the modify command opens these three categories;
+    // adding uses other headings, so the shortcut stays off while adding.
+    static const QStringList headings{QStringLiteral("Modifica Cheats"), QStringLiteral("Modifica Patch"),
+                                      QStringLiteral("Modifica Soluzioni")};
+    return state_->CurrentFormKind == 4 && headings.contains(frup(4)->title()) && !state_->LastNumber.isEmpty();
+}
+
+void UpdateForm::InsertLastNumber(int& code)
+{
+    // A number box accepts any text. What does not start with a number gives
+    // nothing to insert, and the key then goes in as typed; otherwise its
+    // leading number is what counts, as when it is stored.
+    const QString& last = state_->LastNumber;
+    if (!hasLeadingNumber(last))
+        return;
+    double value = NumericValue(last);
+    if (value == 0)
+        value = 0;  // no "-0"
+    QPlainTextEdit* note = txtupnote(4);
+    QTextCursor c = note->textCursor();
+    c.insertText(QLatin1Char(' ') + QString::number(value, 'g', 15));
+    note->setTextCursor(c);
+    state_->NoteKeyHistory.clear();
+    code = 0;
+}
+
+void UpdateForm::noteChanged(int k)
+{
+    const Layout& l = layouts_[static_cast<size_t>(k)];
+    const QString text = l.note->toPlainText();
+    // The file stores a line break as CR LF, so it counts as two.
+    const qsizetype count = text.size() + text.count(QLatin1Char('\n'));
+    l.counter->setText(QString::number(count));
+    QPalette p = l.counter->palette();
+    p.setColor(QPalette::WindowText, count > kNoteLimit ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    l.counter->setPalette(p);
+}
+
+void UpdateForm::voteChanged(int k)
+{
+    // Only the Review layout has a short-review box to follow its vote.
+    QCheckBox* check = chkup(k);
+    if (k != 0 || !check)
+        return;
+    const double vote = NumericValue(txtupvoto(k)->text());
+    check->setChecked(vote >= 1 && vote <= 5);
+}
+
+bool Form1::UpdateF(qint16 TipoForm, const QString& TitoloFrame, const QString& TitleUp, const QString& NumbUp,
+                    const QString& NumbTUp, const QString& VotoUp, const QString& CasaUp, const QString& NoteUp,
+                    qint16 ChkUpF)
+{
+    UpdateForm* f = updateForm();
+    const int k = TipoForm;
+    if (!f->frup(k)) {
+        state_.DialogAccepted = false;  // no such layout: nothing to show or accept
+        return false;
+    }
+    f->frup(k)->setTitle(TitoloFrame);
+    f->txtuptitle(k)->setText(TitleUp);
+    f->txtupnumb(k)->setText(blanksTrimmed(NumbUp));
+    f->labupnumb(k)->setText(NumbTUp);
+    f->txtupnote(k)->setPlainText(noteForDisplay(NoteUp));
+    // The vote first: the short-review rule it may set off gives way to the
+    // check box state passed in, which is set last.
+    if (QLineEdit* vote = f->txtupvoto(k))
+        vote->setText(blanksTrimmed(VotoUp));
+    if (QLineEdit* publisher = f->txtupcasa(k))
+        publisher->setText(CasaUp);
+    if (QCheckBox* check = f->chkup(k))
+        check->setChecked(ChkUpF != 0);
+    return f->showLayout(TipoForm);
 }

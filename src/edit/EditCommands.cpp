@@ -1,11 +1,289 @@
 #include "EditCommands.h"
 
+#include "Transfer.h"
+#include "browse/CategoryPanel.h"
 #include "browse/Form1.h"
+#include "browse/TitleListModel.h"
+#include "dialogs/Modal.h"
+#include "dialogs/MoveForm.h"
+#include "dialogs/UpdateForm.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+const QString kNoSelection = QStringLiteral("Selezionare prima un titolo!");
+
+// What the entry dialog's boxes of layout k hold now.
+EntryTexts boxesOf(UpdateForm* dialog, int k)
+{
+    EntryTexts t;
+    t.title = dialog->txtuptitle(k)->text();
+    t.number = dialog->txtupnumb(k)->text();
+    if (QLineEdit* vote = dialog->txtupvoto(k))
+        t.vote = vote->text();
+    if (QLineEdit* publisher = dialog->txtupcasa(k))
+        t.publisher = publisher->text();
+    t.note = dialog->txtupnote(k)->toPlainText();
+    if (QCheckBox* check = dialog->chkup(k))
+        t.flag = check->isChecked();
+    return t;
+}
+
+// What a text shows as once put in a box of the entry dialog: boxes may drop
+// or convert some characters (a NUL, a lone CR), and a box left untouched
+// must still count as unchanged.
+QString asLineShows(const QString& text)
+{
+    QLineEdit box;
+    box.setText(text);
+    return box.text();
+}
+
+QString asNoteShows(const QString& text)
+{
+    QPlainTextEdit box;
+    box.setPlainText(text);
+    return box.toPlainText();
+}
+
+}  // namespace
 
 EditCommands::EditCommands(Form1* form) : QObject(form), form_(form) {}
 
-void EditCommands::add() {}
-void EditCommands::modify() {}
-void EditCommands::remove() {}
-void EditCommands::copy() {}
-void EditCommands::move() {}
+MoveForm* EditCommands::moveForm()
+{
+    if (!moveForm_)
+        moveForm_ = new MoveForm(form_);
+    return moveForm_;
+}
+
+bool EditCommands::readSelected(int cat, QByteArray* titleField, long long* recordNumber)
+{
+    const QByteArray selected = form_->panel(cat)->selectedTitle();
+    if (selected.isEmpty()) {
+        Modal::message(form_, Modal::Icon::Exclamation, Modal::kErrorTitle, kNoSelection);
+        return false;
+    }
+    Catalogue& store = form_->catalogue();
+    Record& buffer = store.buffer(cat);
+    // The item stands for the record that holds its TitleField: the one its tag
+    // names, or, in a file whose tags lost step with their positions, the first.
+    Status s = store.locate(Catalogue::kShownSlot, selected, recordNumber);
+    if (s.code() == Status::Code::NotFound)
+        s = Status::error(Status::Code::NotFound,
+                          QStringLiteral("Il file della sezione è cambiato: l'elenco viene aggiornato."));
+    if (s.isOk())
+        s = store.ReadRecord(Catalogue::kShownSlot, *recordNumber, &buffer);
+    if (!s.isOk()) {
+        form_->reportFailure(QStringLiteral("Impossibile leggere l'elemento \"%1\".").arg(DisplayTitle(selected)), s);
+        form_->FillList(cat);
+        return false;
+    }
+    *titleField = selected;
+    return true;
+}
+
+bool EditCommands::confirm(const char* verb, const QByteArray& titleField)
+{
+    // The break is LF then CR, as every confirmation of the program has it.
+    const QString text = QLatin1String(verb) + QStringLiteral("\n\r") + DisplayTitle(titleField) + QStringLiteral(" ?");
+    return Modal::message(form_, Modal::Icon::Question, Modal::kTitle, text, Modal::Buttons::YesNo) ==
+           Modal::Answer::Yes;
+}
+
+bool EditCommands::storableEntry(bool accepted, const std::function<Composition()>& compose,
+                                 const std::function<void()>& afterShowing, Composition* out)
+{
+    for (;;) {
+        if (afterShowing)
+            afterShowing();
+        if (!accepted)
+            return false;
+        *out = compose();
+        if (out->ok())
+            return true;
+        Modal::message(form_, Modal::Icon::Exclamation, Modal::kTitle, problemsMessage(out->problems));
+        accepted = form_->updateForm()->reshow();
+    }
+}
+
+void EditCommands::add()
+{
+    const int cat = form_->shownCategory();
+    const Category& c = category(cat);
+    Catalogue& store = form_->catalogue();
+    Modulo1& state = form_->state();
+
+    // Refused before any typing: the new record could not be numbered.
+    if (store.fileRecords(cat) >= kMaxRecords) {
+        Modal::message(form_, Modal::Icon::Exclamation, Modal::kTitle,
+                       QStringLiteral("La sezione %1 contiene già %2 elementi, il massimo possibile: "
+                                      "per aggiungerne altri occorre prima rimuoverne qualcuno.")
+                           .arg(c.name())
+                           .arg(store.fileRecords(cat)));
+        return;
+    }
+
+    const int k = c.formKind;
+    const QString numberLabel = QString::fromUtf8(c.numberLabel);
+    state.CurrentFormKind = static_cast<qint16>(k);
+    const bool accepted = form_->UpdateF(state.CurrentFormKind, QString::fromUtf8(c.addHeading), QString(),
+                                         state.LastNumber, numberLabel, QString(), QString(), QString(), 0);
+    UpdateForm* dialog = form_->updateForm();
+    Composition entry;
+    const bool storable = storableEntry(
+        accepted,
+        [&] { return composeEntry(c.layout, boxesOf(dialog, k), TagBuffer(store.RecordCount(cat)), numberLabel); },
+        [&] { state.LastNumber = boxesOf(dialog, k).number; }, &entry);
+    if (!storable)
+        return;
+
+    Record& buffer = store.buffer(cat);
+    buffer = entry.record;
+    const Status s = store.AppendRecord(cat, buffer);
+    if (!s.isOk()) {
+        form_->reportFailure(QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: nulla è stato salvato.")
+                                 .arg(DisplayTitle(buffer.title), c.name()),
+                             s);
+        return;
+    }
+    form_->panel(cat)->model()->addTitle(buffer.title);
+}
+
+void EditCommands::modify()
+{
+    const int cat = form_->shownCategory();
+    const Category& c = category(cat);
+    const LayoutInfo& li = c.info();
+    Catalogue& store = form_->catalogue();
+    Modulo1& state = form_->state();
+
+    QByteArray selected;
+    long long number = 0;
+    if (!readSelected(cat, &selected, &number))
+        return;
+    const Record stored = store.buffer(cat);
+    if (!confirm("Modificare", stored.title))
+        return;
+
+    // The entry keeps its place and its tag: the one of the selected item.
+    const QByteArray tag = selected.right(kTagWidth);
+    const int k = c.formKind;
+    const QString numberLabel = QString::fromUtf8(c.modifyNumberLabel);
+    EntryTexts offered;
+    offered.title = DisplayTitle(stored.title);
+    offered.number = QString::fromLatin1(NumberText(stored.number));
+    if (li.hasVote())
+        offered.vote = QString::fromLatin1(NumberText(stored.vote));
+    if (li.hasPublisher())
+        offered.publisher = trimmedText(stored.publisher);
+    // The dialog turns the stored line breaks into the box's own.
+    const QString noteUp = trimmedText(stored.note);
+    offered.note = noteForDisplay(noteUp);
+    const qint16 flag = li.hasFlag() ? stored.flag : qint16(0);
+    offered.flag = flag != 0;
+
+    state.CurrentFormKind = static_cast<qint16>(k);
+    const bool accepted =
+        form_->UpdateF(state.CurrentFormKind, QString::fromUtf8(c.modifyHeading), offered.title, offered.number,
+                       numberLabel, offered.vote, offered.publisher, noteUp, flag);
+    UpdateForm* dialog = form_->updateForm();
+
+    // Fields left as offered keep their stored bytes: modify changes only
+    // what the user edited.
+    const QString titleShown = asLineShows(offered.title);
+    const QString publisherShown = asLineShows(offered.publisher);
+    const QString noteShown = asNoteShows(offered.note);
+    auto compose = [&] {
+        const EntryTexts typed = boxesOf(dialog, k);
+        KeptFields kept;
+        kept.title = typed.title == offered.title || typed.title == titleShown;
+        kept.publisher = typed.publisher == offered.publisher || typed.publisher == publisherShown;
+        kept.note = typed.note == offered.note || typed.note == noteShown;
+        kept.flag = typed.flag == offered.flag;
+        return composeEntry(c.layout, typed, tag, numberLabel, &stored, kept);
+    };
+    Composition entry;
+    if (!storableEntry(accepted, compose, {}, &entry))
+        return;
+
+    Record& buffer = store.buffer(cat);
+    buffer = entry.record;
+    const Status s = store.WriteRecord(Catalogue::kShownSlot, number, buffer);
+    if (!s.isOk()) {
+        buffer = stored;
+        form_->reportFailure(QStringLiteral("Impossibile salvare le modifiche a \"%1\": l'elemento resta com'era.")
+                                 .arg(DisplayTitle(stored.title)),
+                             s);
+        return;
+    }
+    form_->FillList(cat);
+}
+
+void EditCommands::remove()
+{
+    const int cat = form_->shownCategory();
+    Catalogue& store = form_->catalogue();
+    QByteArray selected;
+    long long number = 0;
+    if (!readSelected(cat, &selected, &number))
+        return;
+    if (!confirm("Rimuovere", store.buffer(cat).title))
+        return;
+    const Status s = store.CompactCategory(cat, selected, number);
+    if (!s.isOk())
+        form_->reportFailure(QStringLiteral("Impossibile rimuovere \"%1\": la sezione %2 resta com'era.")
+                                 .arg(DisplayTitle(selected), category(cat).name()),
+                             s);
+    form_->FillList(cat);
+}
+
+void EditCommands::copy()
+{
+    transferSelected(false);
+}
+
+void EditCommands::move()
+{
+    transferSelected(true);
+}
+
+void EditCommands::transferSelected(bool moving)
+{
+    const int cat = form_->shownCategory();
+    const Category& c = category(cat);
+    Catalogue& store = form_->catalogue();
+    QByteArray selected;
+    long long number = 0;
+    if (!readSelected(cat, &selected, &number))
+        return;
+    const Record& buffer = store.buffer(cat);
+    if (!confirm(moving ? "Spostare" : "Copiare", buffer.title))
+        return;
+
+    store.transfer() = transferOf(c.layout, buffer);
+    const QString caption = (moving ? QStringLiteral("Spostamento di ") : QStringLiteral("Copia di ")) +
+                            DisplayTitle(store.transfer().title);
+    const int dest = moveForm()->choose(caption);
+    if (!moving || dest < 0)
+        return;
+
+    // Into its own category the copy just appended is what goes (the chooser
+    // composed it in this category's buffer), so the category ends as it was;
+    // otherwise the selected entry.
+    const QByteArray key = dest == cat ? store.buffer(cat).title : selected;
+    const Status s = store.CompactCategory(cat, key, dest == cat ? recordNumberOf(key) : number);
+    form_->FillList(cat);
+    if (!s.isOk()) {
+        const QString where = dest == cat ? QStringLiteral("ora compare due volte nella sezione %1.").arg(c.name())
+                                          : QStringLiteral("ora si trova sia in %1 sia in %2.")
+                                                .arg(c.name(), category(dest).name());
+        form_->reportFailure(QStringLiteral("\"%1\" è stato copiato, ma non è stato possibile rimuoverlo "
+                                            "dalla sezione di origine: nulla è andato perso, l'elemento %2")
+                                 .arg(DisplayTitle(key), where),
+                             s);
+    }
+}

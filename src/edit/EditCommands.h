@@ -2,15 +2,27 @@
 // The five editing commands of the button bar and the popup menu: add,
 // modify, remove, copy and move. Each is one procedure for all 17 categories;
 // it acts on the category of the selected tab and on its selected list item.
+//
+// Data safety: a change is shown only once it is on disk. A failed write is
+// reported and the category's file and list stay as they were; a move removes
+// its source only after the copy is on disk, so the entry is never lost.
+#include "EntryInput.h"
+
 #include <QObject>
+#include <functional>
 
 class Form1;
+class MoveForm;
+struct Category;
 
 class EditCommands : public QObject {
     Q_OBJECT
 public:
     explicit EditCommands(Form1* form);
 
+    MoveForm* moveForm();   // the destination chooser, created on first use
+
+public slots:
     void add();
     void modify();
     void remove();
@@ -18,5 +30,19 @@ public:
     void move();
 
 private:
+    // The selected entry of the shown category read into its buffer; false
+    // (the user told) when none is selected or it cannot be read.
+    // *recordNumber is where the file holds it (normally the record its tag names).
+    bool readSelected(int cat, QByteArray* titleField, long long* recordNumber);
+    bool confirm(const char* verb, const QByteArray& titleField);
+    // After the entry dialog was shown (`accepted` its answer): composes the
+    // record, and while it cannot be stored tells the user why and shows the
+    // dialog again with what was typed. False when the user cancels.
+    // `afterShowing` runs after every showing, cancelled or not.
+    bool storableEntry(bool accepted, const std::function<Composition()>& compose,
+                       const std::function<void()>& afterShowing, Composition* out);
+    void transferSelected(bool moving);
+
     Form1* form_;
+    MoveForm* moveForm_ = nullptr;
 };

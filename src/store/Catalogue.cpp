@@ -247,6 +247,31 @@ Status Catalogue::scanTitles(int n, long long count, const TitleVisitor& fn)
     return Status::ok();
 }
 
+Status Catalogue::locate(int n, const QByteArray& titleField, long long* recordNumber)
+{
+    const int cat = slotCategory(n);
+    if (cat < 0)
+        return Status::ioError(QStringLiteral("Nessun file aperto."));
+    const QByteArray key = fitField(titleField, kTitleFieldWidth);
+    const long long hint = recordNumberOf(key);
+    Record r;
+    if (hint >= 1 && hint <= fileRecords_[cat] && ReadRecord(n, hint, &r).isOk() && r.title == key) {
+        *recordNumber = hint;
+        return Status::ok();
+    }
+    long long found = 0;
+    Status s = scanTitles(n, fileRecords_[cat], [&](long long i, const char* title) {
+        if (found == 0 && std::memcmp(title, key.constData(), kTitleFieldWidth) == 0)
+            found = i + 1;
+    });
+    if (!s.isOk())
+        return s;
+    if (found == 0)
+        return Status::error(Status::Code::NotFound, QStringLiteral("L'elemento non è più nel file."));
+    *recordNumber = found;
+    return Status::ok();
+}
+
 Status Catalogue::countMatches(int cat, const QString& needle, int* matches)
 {
     *matches = 0;

@@ -57,6 +57,11 @@ public:
     // temporary file is removed, and slot 1 holds the category file again.
     Status CompactCategory(int cat, const QByteArray& titleField, long long recordNumber);
 
+    // The record (from 1) of the file in the slot that holds titleField: the
+    // one its tag names when it does, else the first that does (a file whose
+    // tags lost step with their positions). NotFound when none does.
+    Status locate(int slot, const QByteArray& titleField, long long* recordNumber);
+
     // The number of whole records, as a signed 16-bit counter. A file of more
     // records than the counter can hold counts as full (see overLimit).
     qint16 RecordCount(int cat) const { return recordCount_[cat]; }

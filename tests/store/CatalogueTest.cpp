@@ -238,3 +238,42 @@ TEST(TitleOrderRules, CaseIgnoredAndTagsSortAsText)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BadFiles, TagsOutOfStepStillFindTheirRecords)
+{
+    TestDir dir;
+    // Tags that do not match positions, one that is no number, and a duplicate.
+    QByteArray bytes;
+    const struct {
+        const char* title;
+        const char* tag;
+    } recs[] = {{"a", " 5       "}, {"b", "xyz      "}, {"c", " 0       "}, {"c", " 0       "}};
+    for (const auto& r : recs) {
+        Record rec;
+        rec.title = fitField(r.title, kTitleWidth) + QByteArray(r.tag);
+        bytes += rec.encoded(Layout::Review);
+    }
+    dir.writeData("Review.dat", bytes);
+    Catalogue cat;
+    ASSERT_TRUE(cat.startUp().isOk());
+    long long n = 0;
+    ASSERT_TRUE(cat.locate(1, fitField("a", 141) + " 5       ", &n).isOk());
+    EXPECT_EQ(n, 1);
+    ASSERT_TRUE(cat.locate(1, fitField("b", 141) + "xyz      ", &n).isOk());
+    EXPECT_EQ(n, 2);
+    ASSERT_TRUE(cat.locate(1, fitField("c", 141) + " 0       ", &n).isOk());
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(cat.locate(1, fitField("d", 141) + " 0       ", &n).code(), Status::Code::NotFound);
+
+    // Removing one of the two identical records drops exactly one and renumbers all tags.
+    ASSERT_TRUE(cat.CompactCategory(0, fitField("c", 141) + " 0       ", 4).isOk());
+    const QByteArray after = dir.readData("Review.dat");
+    ASSERT_EQ(after.size(), 3 * 1256);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(after.mid(i * 1256 + 141, 9), TagBuffer(i));
+    EXPECT_EQ(after.mid(2 * 1256, 1), QByteArray("c"));
+}
+
+}  // namespace

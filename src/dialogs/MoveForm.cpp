@@ -1,0 +1,168 @@
+#include "MoveForm.h"
+
+#include "Modal.h"
+#include "browse/CategoryPanel.h"
+#include "browse/Form1.h"
+#include "browse/TitleListModel.h"
+#include "browse/Twips.h"
+#include "edit/Transfer.h"
+#include "presentation/Artwork.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int kWidthTwips = 6735;
+constexpr int kHeightTwips = 2895;
+constexpr int kSevenBlanks = 7;
+
+struct Place {
+    int left, top, width, height;
+};
+
+// mcbutt(0) .. mcbutt(17): four rows of four overlapping by 15 twips, then
+// two double-width buttons.
+constexpr Place kPlaces[18] = {
+    {3360, 2400, 3375, 495},  // 0 "Annulla"
+    {0, 480, 1695, 495},    {1680, 480, 1695, 495},  {3360, 480, 1695, 495},  {5040, 480, 1695, 495},
+    {0, 960, 1695, 495},    {1680, 960, 1695, 495},  {3360, 960, 1695, 495},  {5040, 960, 1695, 495},
+    {0, 1440, 1695, 495},   {1680, 1440, 1695, 495}, {3360, 1440, 1695, 495}, {5040, 1440, 1695, 495},
+    {0, 1920, 1695, 495},   {1680, 1920, 1695, 495}, {3360, 1920, 1695, 495}, {5040, 1920, 1695, 495},
+    {0, 2400, 3375, 495},
+};
+
+}  // namespace
+
+MoveForm::MoveForm(Form1* form) : QDialog(form), form_(form)
+{
+    setObjectName(QStringLiteral("MoveForm"));
+    setWindowTitle(QStringLiteral("Spostamento di "));
+    // A caption but no system menu and no window buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(px(kWidthTwips), px(kHeightTwips));
+
+    auto* label = new QLabel(QStringLiteral("Selezionare l'area di destinazione."), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(twipRect(0, 60, kWidthTwips, 315));
+    label->setFont(programFont(QStringLiteral("Franklin Gothic Demi"), 12, false, true));
+
+    const QFont buttonFont = programFont(QStringLiteral("Franklin Gothic Demi"), 9.75, false, true);
+    for (int i = 0; i < 18; ++i) {
+        const Place& p = kPlaces[i];
+        const QString name = i == kCancel ? QStringLiteral("Annulla") : category(i - 1).name();
+        auto* b = new QPushButton(QString(kSevenBlanks, QLatin1Char(' ')) + name, this);
+        b->setObjectName(QStringLiteral("mcbutt(%1)").arg(i));
+        b->setGeometry(twipRect(p.left, p.top, p.width, p.height));
+        b->setFont(buttonFont);
+        connect(b, &QPushButton::clicked, this, [this, i] { mcbutt_Click(i); });
+        buttons_[static_cast<size_t>(i)] = b;
+
+        // The icon lies over the button's blanks and lets clicks through to it.
+        auto* pict = new QLabel(b);
+        pict->setObjectName(QStringLiteral("mcpict(%1)").arg(i == kCancel ? 20 : i));
+        pict->setGeometry(twipRect(120, 120, 255, 255));
+        pict->setPixmap(Artwork::chooserIcon(i));
+        pict->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+}
+
+int MoveForm::choose(const QString& caption)
+{
+    setWindowTitle(caption);
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    chosen_ = -1;
+    pending_ = true;
+    Modal::exec(this);
+    if (pending_)  // hidden without an answer: that is no destination
+        cancel();
+    return chosen_;
+}
+
+void MoveForm::mcbutt_Click(int index)
+{
+    if (!pending_)
+        return;
+    if (index == kCancel) {
+        cancel();
+        return;
+    }
+    if (index < 1 || index > kCategoryCount)
+        return;
+    Catalogue& store = form_->catalogue();
+    const Record& transfer = store.transfer();
+    // Nothing to append: the chooser stays until "Annulla".
+    if (isBlankTransfer(transfer))
+        return;
+
+    const int dest = index - 1;
+    const Category& c = category(dest);
+    store.CloseAllFiles();
+    // Counted before every append: a category not shown since start holds 0.
+    Status s = store.OpenCategoryFile(dest, Catalogue::kShownSlot);
+    if (s.isOk())
+        s = store.CountRecords(dest, Catalogue::kShownSlot);
+    Record& buffer = store.buffer(dest);
+    if (s.isOk()) {
+        buffer = appendedFrom(c.layout, transfer, store.RecordCount(dest));
+        s = store.AppendRecord(dest, buffer);
+    }
+    if (s.isOk())
+        form_->panel(dest)->model()->addTitle(buffer.title);
+    reopenShown();
+    if (!s.isOk()) {
+        form_->reportFailure(QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: "
+                                            "la sezione resta com'era.")
+                                 .arg(DisplayTitle(transfer.title), c.name()),
+                             s);
+        return;
+    }
+    chosen_ = dest;
+    finish();
+}
+
+void MoveForm::cancel()
+{
+    form_->catalogue().transfer().clear();
+    chosen_ = -1;
+    reopenShown();
+    finish();
+}
+
+void MoveForm::reopenShown()
+{
+    Catalogue& store = form_->catalogue();
+    const int shown = form_->shownCategory();
+    store.CloseAllFiles();
+    Status s = store.OpenCategoryFile(shown, Catalogue::kShownSlot);
+    if (s.isOk())
+        s = store.CountRecords(shown, Catalogue::kShownSlot);
+    if (!s.isOk())
+        form_->reportFailure(QStringLiteral("Impossibile riaprire la sezione %1.").arg(category(shown).name()), s);
+}
+
+void MoveForm::finish()
+{
+    pending_ = false;
+    hide();
+}
+
+void MoveForm::closeEvent(QCloseEvent* event)
+{
+    // Closed by the window system (or the program ending): never a destination.
+    if (pending_)
+        cancel();
+    event->accept();
+}
+
+void MoveForm::reject()
+{
+    if (pending_)
+        cancel();
+    else
+        hide();
+}
