@@ -215,9 +215,11 @@ void EditCommands::modify()
     const Status s = store.WriteRecord(Catalogue::kShownSlot, number, buffer);
     if (!s.isOk()) {
         buffer = stored;
-        form_->reportFailure(QStringLiteral("Impossibile salvare le modifiche a \"%1\": l'elemento resta com'era.")
-                                 .arg(DisplayTitle(stored.title)),
+        form_->reportFailure(QStringLiteral("Impossibile salvare le modifiche a \"%1\".").arg(DisplayTitle(stored.title)),
                              s);
+        // The store undoes a failed write when it can; the list shows whatever
+        // the file holds now.
+        form_->FillList(cat);
         return;
     }
     form_->FillList(cat);
@@ -233,8 +235,16 @@ void EditCommands::remove()
         return;
     if (!confirm("Rimuovere", store.buffer(cat).title))
         return;
+    const long long before = store.fileRecords(cat);
     const Status s = store.CompactCategory(cat, selected, number);
-    if (!s.isOk())
+    // The rewrite replaces the file in one step: either the entry is gone or
+    // the category is as it was. Say which.
+    if (!s.isOk() && store.fileRecords(cat) < before)
+        form_->reportFailure(QStringLiteral("\"%1\" è stato rimosso, ma il disco ha segnalato un errore: "
+                                            "la modifica potrebbe non essere stata salvata.")
+                                 .arg(DisplayTitle(selected)),
+                             s);
+    else if (!s.isOk())
         form_->reportFailure(QStringLiteral("Impossibile rimuovere \"%1\": la sezione %2 resta com'era.")
                                  .arg(DisplayTitle(selected), category(cat).name()),
                              s);

@@ -8,6 +8,7 @@
 #include "browse/TitleListModel.h"
 #include "dialogs/Modal.h"
 #include "store/Catalogue.h"
+#include "store/FaultEnv.h"
 
 #include <QList>
 #include <deque>
@@ -38,6 +39,7 @@ protected:
     std::vector<Modal::Message> messages;
 
     TestDir dir;
-    Catalogue catalogue;
+    FaultEnv faults{Env::standard()};  // counts only, until a test arms it
+    Catalogue catalogue{&faults};
     std::unique_ptr<Form1> form;
 };
