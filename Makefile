@@ -4,7 +4,7 @@ BUILD     ?= build
 RUNDIR    ?= $(CURDIR)/rundir
 JOBS      ?= $(shell nproc)
 APT_PKGS  := cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev libqt6multimedia6 \
-             qt6-qpa-plugins libgl-dev libgtest-dev googletest fonts-dejavu-core
+             qt6-qpa-plugins libgl-dev libgtest-dev googletest fonts-dejavu-core fonts-liberation
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build run test bench fuzz clean screenshot

@@ -11,6 +11,9 @@ trap 'kill $app $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
 "$build/tools/makecatalogue" "$work" 40
 "$build/tools/makesound" "$work/Data/discario.wav"
+# The case buttons' control library, registered in a registry of this run's own.
+export QUIETKEY_REGISTRY="$work/registry.ini"
+"$build/quietkey/qkregister" "$build/quietkey/libQuietkey.so" >/dev/null
 export DISPLAY=:77
 Xvfb :77 -screen 0 900x620x24 >/dev/null 2>&1 &
 xvfb=$!
@@ -30,3 +33,25 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove $((X + 3 + 40)) $((Y + 22 + 75 + 40)) click 1
 sleep 1
 import -window root "$out/mainwindow.png"
+
+# Without a window manager the keyboard focus does not come back to the main
+# window by itself after a dialog closes: give it back before every shortcut.
+main() { xdotool windowfocus --sync "$win"; sleep 0.3; }
+
+# The entry dialog (Alt+A).
+main; xdotool key alt+a; sleep 1
+import -window root "$out/entrydialog.png"
+xdotool key Escape; sleep 0.5
+# The chooser (Alt+C, then Yes).
+main; xdotool key alt+c; sleep 1
+xdotool key Return; sleep 1
+import -window root "$out/chooser.png"
+xdotool key Escape; sleep 0.5
+# The search panel (Alt+O), with a search.
+main; xdotool key alt+o; sleep 1.5
+xdotool type "nebbie"; xdotool key Return; sleep 1
+import -window root "$out/search.png"
+main; xdotool key alt+o; sleep 1
+# The About box.
+main; xdotool key alt+b; sleep 1
+import -window root "$out/about.png"

@@ -263,6 +263,9 @@ void Form1::tabClicked(int index)
         return;
     panels_[t - 1]->setVisible(true);
     panels_[state_.CurrentPanel]->setVisible(false);
+    // A hidden list is refilled whenever its tab comes back, so its titles
+    // need not take memory meanwhile (a full category holds about 5 MB).
+    panels_[state_.CurrentPanel]->model()->clear();
     state_.CurrentPanel = static_cast<qint16>(t - 1);
 
     const int cat = t - 1;

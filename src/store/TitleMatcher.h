@@ -14,5 +14,9 @@ public:
 
 private:
     QByteArray folded_;
+    // The stored bytes that fold to the needle's first character (its upper-
+    // and lower-case forms, usually): candidates are found by looking for
+    // these sixteen bytes at a time, and only they are compared in full.
+    QByteArray firstBytes_;
     bool impossible_ = false;
 };

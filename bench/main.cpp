@@ -1,0 +1,669 @@
+// discario_bench: times the program's heavy operations on a full catalogue
+// (17 categories of 32767 entries) and prints each next to a baseline measured
+// in the same run on the same files. It asserts nothing: the figures are for
+// people to read.
+//
+//   discario_bench [--runs N] [--scratch DIR] [--keep]
+//   discario_bench --memory-child DIR     (used by the benchmark itself)
+//
+// Every operation runs through the program's own code paths on the real
+// widgets (offscreen platform); where it fills a list, the list is painted
+// before the clock stops. Each figure is the median of N runs (default 7),
+// after one run that is not counted. Remove, move and add change the files;
+// the files are written again between runs, outside the timed part.
+#include "BenchCatalogue.h"
+#include "Baselines.h"
+
+#include "browse/CategoryList.h"
+#include "browse/CategoryPanel.h"
+#include "browse/FindCommand.h"
+#include "browse/Form1.h"
+#include "browse/SearchPanel.h"
+#include "browse/TabStrip.h"
+#include "browse/TitleListModel.h"
+#include "dialogs/Modal.h"
+#include "dialogs/MoveForm.h"
+#include "dialogs/UpdateForm.h"
+#include "edit/EditCommands.h"
+#include "store/Catalogue.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kFull = kMaxRecords;
+
+// Which categories each operation works on (panel indexes).
+constexpr int kReview = 0;      // start-up, remove
+constexpr int kMoveFrom = 1;    // Preview
+constexpr int kMoveTo = 2;      // Hardware
+constexpr int kAddCat = 3;      // Demo
+constexpr int kModifyCat = 4;   // Shareware
+constexpr int kTabCat = 5;      // Trailers
+constexpr int kFindCat = 6;     // Patch
+constexpr int kParkCat = 16;    // where the window waits between runs
+
+double elapsedMs(const QElapsedTimer& clock)
+{
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+long long statusKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return QString::fromLatin1(parts.mid(0, 3).join(' '));
+}
+
+void out(const QString& line)
+{
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// ---- One line of the table -------------------------------------------------
+
+struct Figure {
+    QString operation;
+    double ms = -1;              // median; negative when not measured
+    QString why;                 // why it was not measured
+    QString baselineName;
+    double baselineMs = -1;
+    double target = 0;           // the ratio to stay at or under
+};
+
+void printTable(const std::vector<Figure>& figures)
+{
+    out(QStringLiteral("%1 %2  %3 %4 %5 %6  %7")
+            .arg(QStringLiteral("Operation"), -50)
+            .arg(QStringLiteral("ms"), 9)
+            .arg(QStringLiteral("Baseline"), -38)
+            .arg(QStringLiteral("ms"), 9)
+            .arg(QStringLiteral("ratio"), 7)
+            .arg(QStringLiteral("target"), 7)
+            .arg(QStringLiteral("met")));
+    out(QString(130, QLatin1Char('-')));
+    for (const Figure& f : figures) {
+        if (f.ms < 0) {
+            out(QStringLiteral("%1 not measured (%2)").arg(f.operation, -50).arg(f.why));
+            continue;
+        }
+        const QString base = f.baselineMs < 0 ? QStringLiteral("?") : QString::number(f.baselineMs, 'f', 1);
+        const double ratio = f.baselineMs > 0 ? f.ms / f.baselineMs : -1;
+        out(QStringLiteral("%1 %2  %3 %4 %5 %6  %7")
+                .arg(f.operation, -50)
+                .arg(f.ms, 9, 'f', 1)
+                .arg(f.baselineName, -38)
+                .arg(base, 9)
+                .arg(ratio < 0 ? QStringLiteral("?") : QString::number(ratio, 'f', 3), 7)
+                .arg(QStringLiteral("<=") + QString::number(f.target, 'f', 1), 7)
+                .arg(ratio < 0 ? QStringLiteral("?")
+                               : ratio <= f.target ? QStringLiteral("yes")
+                                                   : QStringLiteral("NO (x%1 over)").arg(ratio / f.target, 0, 'f', 2)));
+    }
+}
+
+// ---- The bench ---------------------------------------------------------------
+
+class Bench {
+public:
+    Bench(QString scratch, int runs) : scratch_(std::move(scratch)), runs_(runs) {}
+
+    int run(const QString& self, bool keep);
+
+private:
+    QString dataPath(int cat) const
+    {
+        return scratch_ + QStringLiteral("/zibaldon/") + QLatin1String(category(cat).fileName);
+    }
+    QStringList allFiles() const
+    {
+        QStringList files;
+        for (const Category& c : CategoryTable())
+            files << dataPath(c.panelIndex);
+        return files;
+    }
+    bool restore(int cat, int records = kFull)
+    {
+        return BenchCatalogue::writeCategory(cat, records, dataPath(cat));
+    }
+
+    struct Medians {
+        double ms = -1;
+        double baselineMs = -1;
+    };
+    using Timed = std::function<double()>;   // milliseconds; negative when it did not happen
+    using Step = std::function<void()>;
+
+    // Runs `timed` once uncounted, then runs_ times; `before` and `after` run
+    // around every run, outside the clock. The baseline runs right after each
+    // run of the operation, so both see the same load on the machine.
+    std::optional<Medians> series(const Step& before, const Timed& timed, const Step& after, const Timed& baseline);
+
+    // The baselines.
+    Timed grep(const char* text) const;
+    Timed plainFill(int cat) const;
+    Timed copyAndFill(int cat) const;
+
+    void measureMemory(const QString& self);
+    void measureReading();
+    void measureForm();
+    void measureStartUp();
+
+    void add(QString operation, std::optional<Medians> m, const QString& why, QString baselineName, double target);
+
+    QString scratch_;
+    int runs_;
+    std::vector<Figure> figures_;
+    double cat17_ = -1;
+    long long fullKb_ = -1;
+    long long emptyKb_ = -1;
+};
+
+std::optional<Bench::Medians> Bench::series(const Step& before, const Timed& timed, const Step& after,
+                                             const Timed& baseline)
+{
+    std::vector<double> times;
+    std::vector<double> baselines;
+    for (int i = 0; i <= runs_; ++i) {
+        if (before)
+            before();
+        settle();
+        const double ms = timed();
+        if (after)
+            after();
+        settle();
+        if (ms < 0)
+            return std::nullopt;
+        const double base = baseline ? baseline() : -1;
+        settle();
+        if (i > 0) {
+            times.push_back(ms);
+            if (base >= 0)
+                baselines.push_back(base);
+        }
+    }
+    Medians m;
+    m.ms = median(times);
+    m.baselineMs = baselines.size() == times.size() ? median(baselines) : -1;
+    return m;
+}
+
+void Bench::add(QString operation, std::optional<Medians> m, const QString& why, QString baselineName,
+                double target)
+{
+    Figure f;
+    f.operation = std::move(operation);
+    f.ms = m ? m->ms : -1;
+    f.why = why;
+    f.baselineName = std::move(baselineName);
+    f.baselineMs = m ? m->baselineMs : -1;
+    f.target = target;
+    figures_.push_back(f);
+}
+
+Bench::Timed Bench::grep(const char* text) const
+{
+    QStringList argv{QStringLiteral("grep"), QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("-F"),
+                     QStringLiteral("-a"), QString::fromLatin1(text)};
+    argv += allFiles();
+    const QString output = scratch_ + QStringLiteral("/output.txt");
+    return [argv, output] { return Baselines::runCommand(argv, output, {QStringLiteral("LC_ALL=C")}); };
+}
+
+Bench::Timed Bench::plainFill(int cat) const
+{
+    const QString path = dataPath(cat);
+    return [path, cat] {
+        int items = 0;
+        const double ms = Baselines::plainFill(path, category(cat).recordLength, &items);
+        return items == kFull ? ms : -1;
+    };
+}
+
+Bench::Timed Bench::copyAndFill(int cat) const
+{
+    const QString path = dataPath(cat);
+    const QString copy = scratch_ + QStringLiteral("/copy.dat");
+    const QString output = scratch_ + QStringLiteral("/output.txt");
+    const Timed fill = plainFill(cat);
+    return [path, copy, output, fill] {
+        const double cp = Baselines::runCommand({QStringLiteral("cp"), path, copy}, output);
+        QFile::remove(copy);
+        const double ms = fill();
+        return cp < 0 || ms < 0 ? -1 : cp + ms;
+    };
+}
+
+void Bench::measureMemory(const QString& self)
+{
+    auto child = [&](const QString& folder) -> long long {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(self, {QStringLiteral("--memory-child"), folder});
+        if (!p.waitForFinished(300000))
+            return -1;
+        const QByteArray text = p.readAllStandardOutput();
+        const qsizetype at = text.indexOf("VmHWM ");
+        return at < 0 ? -1 : text.mid(at + 6).split(' ').value(0).toLongLong();
+    };
+    const QString empty = scratch_ + QStringLiteral("/empty");
+    QDir().mkpath(empty);
+    emptyKb_ = child(empty);
+    fullKb_ = child(scratch_);
+    QDir(empty).removeRecursively();
+}
+
+// Reading every file once, for scale.
+void Bench::measureReading()
+{
+    const QStringList argv = QStringList{QStringLiteral("cat")} + allFiles();
+    const std::optional<Medians> m =
+        series({}, [&] { return Baselines::runCommand(argv, QStringLiteral("/dev/null")); }, {}, {});
+    cat17_ = m ? m->ms : -1;
+    out(QStringLiteral("Reading the 17 files once (cat to /dev/null): %1 ms").arg(cat17_, 0, 'f', 1));
+}
+
+// The window as a user sees it, on the generated catalogue; every message box
+// and dialog answered by the bench.
+void Bench::measureForm()
+{
+    Modal::setMessageHandler([](const Modal::Message& m) {
+        return m.buttons == Modal::Buttons::YesNo ? Modal::Answer::Yes : Modal::Answer::Ok;
+    });
+    Catalogue store(Env::standard(), scratch_);
+    auto form = std::make_unique<Form1>(&store);
+    if (!form->Load()) {
+        out(QStringLiteral("The window could not load the catalogue: nothing measured."));
+        return;
+    }
+    form->show();
+    settle();
+
+    auto list = [&](int cat) { return form->panel(cat)->list(); };
+    auto paint = [&](int cat) { list(cat)->viewport()->repaint(); };
+    auto rows = [&](int cat) { return form->panel(cat)->model()->rowCount(); };
+    auto showCat = [&](int cat) {
+        if (form->shownCategory() == cat)
+            form->strip()->clickTab(cat == kParkCat ? kParkCat - 1 : kParkCat);
+        form->strip()->clickTab(cat);
+    };
+    auto selectMiddle = [&](int cat) {
+        TitleListModel* model = form->panel(cat)->model();
+        const QModelIndex index = model->index(model->rowCount() / 2);
+        list(cat)->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+        list(cat)->setCurrentIndex(index);
+    };
+    QElapsedTimer clock;
+
+    // Search across all categories.
+    SearchPanel* search = form->searchPanel();
+    auto* searchText = form->findChild<QLineEdit*>(QStringLiteral("fndatxt1"));
+    for (const bool hit : {true, false}) {
+        const QString text = QString::fromLatin1(hit ? BenchCatalogue::kCommonWord : BenchCatalogue::kMissingWord);
+        QString why = QStringLiteral("the search box fndatxt1 was not found");
+        std::optional<Medians> ms;
+        if (searchText) {
+            searchText->setText(text);
+            ms = series({},
+                        [&]() -> double {
+                            clock.start();
+                            search->search();
+                            const double t = elapsedMs(clock);
+                            const QString report = search->report();
+                            const bool ok = hit ? report.count(QStringLiteral("trovato/i")) == kCategoryCount
+                                                : report == QStringLiteral("Nessun elemento trovato!");
+                            return ok ? t : -1;
+                        },
+                        {}, grep(hit ? BenchCatalogue::kCommonWord : BenchCatalogue::kMissingWord));
+            why = QStringLiteral("the report was not the expected one: \"%1\"").arg(search->report().left(60));
+        }
+        add(hit ? QStringLiteral("Search all, \"%1\" (matches in every category)").arg(text)
+                : QStringLiteral("Search all, \"%1\" (matches nothing)").arg(text),
+            ms, why, QStringLiteral("grep -c -i -F -a, 17 files"), 0.3);
+    }
+
+    // Find in a full category: a common word, and the empty text (every title).
+    showCat(kFindCat);
+    for (const bool word : {true, false}) {
+        const QString text = word ? QString::fromLatin1(BenchCatalogue::kCommonWord) : QString();
+        const std::optional<Medians> ms = series(
+            [&] { form->panel(kFindCat)->findBox()->setText(text); },
+            [&]() -> double {
+                clock.start();
+                form->finder()->find(kFindCat);
+                paint(kFindCat);
+                const double t = elapsedMs(clock);
+                const int n = rows(kFindCat);
+                return (word ? n > 0 && n < kFull : n == kFull) ? t : -1;
+            },
+            {}, plainFill(kFindCat));
+        add(word ? QStringLiteral("Find \"%1\" in Patch (full)").arg(text)
+                 : QStringLiteral("Find \"\" in Patch (every title listed)"),
+            ms, QStringLiteral("the list did not hold what was found"), QStringLiteral("plain fill, Patch"), 0.2);
+    }
+
+    // Tab change to a full category.
+    {
+        const std::optional<Medians> ms = series(
+            [&] { form->strip()->clickTab(kParkCat); },
+            [&]() -> double {
+                clock.start();
+                form->strip()->clickTab(kTabCat);
+                paint(kTabCat);
+                const double t = elapsedMs(clock);
+                return rows(kTabCat) == kFull ? t : -1;
+            },
+            {}, plainFill(kTabCat));
+        add(QStringLiteral("Tab change to Trailers (full), list painted"), ms,
+            QStringLiteral("the list was not filled"), QStringLiteral("plain fill, Trailers"), 0.2);
+    }
+
+    // Remove from a full category: compaction and the list refilled.
+    {
+        const std::optional<Medians> ms = series(
+            [&] {
+                showCat(kReview);
+                selectMiddle(kReview);
+            },
+            [&]() -> double {
+                clock.start();
+                form->commands()->remove();
+                paint(kReview);
+                const double t = elapsedMs(clock);
+                return store.fileRecords(kReview) == kFull - 1 && rows(kReview) == kFull - 1 ? t : -1;
+            },
+            [&] {
+                form->strip()->clickTab(kParkCat);
+                restore(kReview);
+            },
+            copyAndFill(kReview));
+        add(QStringLiteral("Remove from Review (full), list refilled"), ms,
+            QStringLiteral("the entry was not removed"), QStringLiteral("cp + plain fill, Review"), 3.0);
+    }
+
+    // Move between two full categories.
+    {
+        Modal::setDialogHandler([&](QDialog* dialog) {
+            if (auto* chooser = qobject_cast<MoveForm*>(dialog))
+                chooser->mcbutt(category(kMoveTo).tabNumber)->click();
+        });
+        const std::optional<Medians> ms = series(
+            [&] {
+                // The destination must have room for the entry: it starts one short.
+                restore(kMoveTo, kFull - 1);
+                showCat(kMoveFrom);
+                selectMiddle(kMoveFrom);
+            },
+            [&]() -> double {
+                clock.start();
+                form->commands()->move();
+                paint(kMoveFrom);
+                const double t = elapsedMs(clock);
+                const bool moved = store.fileRecords(kMoveFrom) == kFull - 1 &&
+                                   QFileInfo(dataPath(kMoveTo)).size() ==
+                                       qint64(kFull) * category(kMoveTo).recordLength;
+                return moved && rows(kMoveFrom) == kFull - 1 ? t : -1;
+            },
+            [&] {
+                form->strip()->clickTab(kParkCat);
+                restore(kMoveFrom);
+                restore(kMoveTo);
+            },
+            copyAndFill(kMoveFrom));
+        Modal::setDialogHandler({});
+        add(QStringLiteral("Move Preview (full) -> Hardware (32766)"), ms, QStringLiteral("the entry was not moved"),
+            QStringLiteral("cp + plain fill, Preview"), 3.0);
+    }
+
+    // Add and modify: the clock starts when OK closes the entry dialog.
+    auto entryDialog = [&](const QString& title) {
+        Modal::setDialogHandler([&, title](QDialog* dialog) {
+            auto* entry = qobject_cast<UpdateForm*>(dialog);
+            if (!entry)
+                return;
+            const int k = category(form->shownCategory()).formKind;
+            entry->txtuptitle(k)->setText(title);
+            if (QLineEdit* number = entry->txtupnumb(k))
+                number->setText(QStringLiteral("42"));
+            if (QLineEdit* vote = entry->txtupvoto(k))
+                vote->setText(QStringLiteral("87"));
+            if (QLineEdit* house = entry->txtupcasa(k))
+                house->setText(QStringLiteral("Studio Brezza"));
+            if (QPlainTextEdit* note = entry->txtupnote(k))
+                note->setPlainText(QStringLiteral("Aggiunto dal banco di prova.\nSeconda riga della nota."));
+            clock.start();
+            entry->okupdatebutt()->click();
+        });
+    };
+    {
+        // The category must have room for one more entry: it starts one short.
+        entryDialog(QStringLiteral("Città del Drago Perduto - Edizione da collezione"));
+        const std::optional<Medians> ms = series(
+            [&] {
+                form->strip()->clickTab(kParkCat);
+                restore(kAddCat, kFull - 1);
+                showCat(kAddCat);
+            },
+            [&]() -> double {
+                clock.invalidate();
+                form->commands()->add();
+                paint(kAddCat);
+                if (!clock.isValid())
+                    return -1;
+                const double t = elapsedMs(clock);
+                return store.fileRecords(kAddCat) == kFull && rows(kAddCat) == kFull ? t : -1;
+            },
+            [&] {
+                form->strip()->clickTab(kParkCat);
+                restore(kAddCat);
+            },
+            plainFill(kAddCat));
+        add(QStringLiteral("Add to Demo (32766 -> 32767), after OK"), ms,
+            QStringLiteral("the entry was not stored"), QStringLiteral("plain fill, Demo"), 1.5);
+    }
+    {
+        const QString changed = QStringLiteral("Ombra di Mezzanotte - Versione rivista");
+        entryDialog(changed);
+        const std::optional<Medians> ms = series(
+            [&] {
+                showCat(kModifyCat);
+                selectMiddle(kModifyCat);
+            },
+            [&]() -> double {
+                clock.invalidate();
+                const QByteArray before = form->panel(kModifyCat)->selectedTitle();
+                form->commands()->modify();
+                paint(kModifyCat);
+                if (!clock.isValid() || before.isEmpty())
+                    return -1;
+                const double t = elapsedMs(clock);
+                Record stored;
+                store.ReadRecord(Catalogue::kShownSlot, recordNumberOf(before), &stored);
+                return DisplayTitle(stored.title) == changed && rows(kModifyCat) == kFull ? t : -1;
+            },
+            [&] {
+                form->strip()->clickTab(kParkCat);
+                restore(kModifyCat);
+            },
+            plainFill(kModifyCat));
+        add(QStringLiteral("Modify in Shareware (full), after OK"), ms,
+            QStringLiteral("the entry was not changed"), QStringLiteral("plain fill, Shareware"), 1.5);
+        Modal::setDialogHandler({});
+    }
+
+    form.reset();
+    settle();
+}
+
+void Bench::measureStartUp()
+{
+    const std::optional<Medians> ms = series(
+        {},
+        [&]() -> double {
+            Catalogue store(Env::standard(), scratch_);
+            Form1 form(&store);
+            QElapsedTimer clock;
+            clock.start();
+            if (!form.Load())
+                return -1;
+            form.show();
+            form.repaint();
+            const double t = elapsedMs(clock);
+            return form.panel(kReview)->model()->rowCount() == kFull ? t : -1;
+        },
+        {}, plainFill(kReview));
+    add(QStringLiteral("Start-up, Review full: Load to window painted"), ms,
+        QStringLiteral("the Review list was not filled"), QStringLiteral("plain fill, Review"), 1.5);
+}
+
+int Bench::run(const QString& self, bool keep)
+{
+    QElapsedTimer total;
+    total.start();
+    out(QStringLiteral("Discario benchmark, %1").arg(QDateTime::currentDateTime().toString(Qt::ISODate)));
+    out(QStringLiteral("Load average at start: %1 (%2 cores)").arg(loadAverage()).arg(sysconf(_SC_NPROCESSORS_ONLN)));
+    out(QStringLiteral("Catalogue: 17 categories x %1 entries in %2; median of %3 runs after one warm-up")
+            .arg(kFull)
+            .arg(scratch_)
+            .arg(runs_));
+
+    QDir(scratch_).removeRecursively();
+    QElapsedTimer clock;
+    clock.start();
+    if (!BenchCatalogue::writeAll(scratch_, kFull)) {
+        out(QStringLiteral("Cannot write the catalogue in %1").arg(scratch_));
+        return 1;
+    }
+    ::sync();
+    qint64 bytes = 0;
+    for (const QString& f : allFiles())
+        bytes += QFileInfo(f).size();
+    out(QStringLiteral("Generated %1 MB in %2 s").arg(double(bytes) / 1e6, 0, 'f', 0).arg(elapsedMs(clock) / 1000, 0, 'f', 1));
+
+    measureMemory(self);
+    measureReading();
+    measureForm();
+    measureStartUp();
+
+    out(QString());
+    printTable(figures_);
+
+    out(QString());
+    const long long diffKb = fullKb_ >= 0 && emptyKb_ >= 0 ? fullKb_ - emptyKb_ : -1;
+    auto mb = [](long long kb) { return kb < 0 ? QStringLiteral("?") : QString::number(double(kb) / 1024, 'f', 1); };
+    out(QStringLiteral("Peak memory (VmHWM), every tab visited: full catalogue %1 MB, empty catalogue %2 MB, "
+                       "difference %3 MB (target <= 64 MB: %4)")
+            .arg(mb(fullKb_), mb(emptyKb_), mb(diffKb),
+                 diffKb < 0 ? QStringLiteral("not measured")
+                 : diffKb <= 64 * 1024
+                     ? QStringLiteral("yes")
+                     : QStringLiteral("NO, %1 MB over").arg(mb(diffKb - 64 * 1024))));
+    out(QStringLiteral("Peak memory of this benchmark process: %1 MB").arg(double(statusKb("VmHWM")) / 1024, 0, 'f', 1));
+    out(QStringLiteral("Load average at end: %1; total time %2 s").arg(loadAverage()).arg(elapsedMs(total) / 1000, 0, 'f', 0));
+
+    if (!keep)
+        QDir(scratch_).removeRecursively();
+    return 0;
+}
+
+// The child of the memory figure: the window on `folder`, every tab visited,
+// then the peak resident memory.
+int memoryChild(const QString& folder)
+{
+    Modal::setMessageHandler([](const Modal::Message& m) {
+        return m.buttons == Modal::Buttons::YesNo ? Modal::Answer::Yes : Modal::Answer::Ok;
+    });
+    {
+        Catalogue store(Env::standard(), folder);
+        Form1 form(&store);
+        if (!form.Load())
+            return 1;
+        form.show();
+        form.repaint();
+        settle();
+        for (int t = 1; t <= kCategoryCount; ++t) {
+            const int cat = t % kCategoryCount;   // ends back on Review
+            form.strip()->clickTab(cat);
+            form.panel(cat)->list()->viewport()->repaint();
+            settle();
+        }
+    }
+    std::printf("VmHWM %lld kB\n", statusKb("VmHWM"));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+
+    const qsizetype child = args.indexOf(QStringLiteral("--memory-child"));
+    if (child > 0 && child + 1 < args.size())
+        return memoryChild(args[child + 1]);
+
+    int runs = 7;
+    QString scratch = QCoreApplication::applicationDirPath() + QStringLiteral("/scratch");
+    bool keep = false;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--scratch") && i + 1 < args.size())
+            scratch = QDir(args[++i]).absolutePath();
+        else if (args[i] == QLatin1String("--keep"))
+            keep = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--scratch DIR] [--keep]\n", argv[0]);
+            return 2;
+        }
+    }
+    Bench bench(scratch, runs);
+    return bench.run(QCoreApplication::applicationFilePath(), keep);
+}
