@@ -285,7 +285,12 @@ void UpdateForm::buildLayout(int k)
     if (plan.check.present()) {
         l.check = new QCheckBox(QString::fromUtf8(plan.checkCaption), l.frame);
         named(l.check, "chkup");
-        l.check->setGeometry(placed(plan.check));
+        // Where the stand-in font is wider than the one the place was drawn
+        // for, grow the box leftwards so the caption is never clipped.
+        QRect place = placed(plan.check);
+        if (const int need = l.check->sizeHint().width(); need > place.width())
+            place.setLeft(place.right() + 1 - need);
+        l.check->setGeometry(place);
         const auto layoutIndex = static_cast<qint16>(k);
         connect(l.check, &QCheckBox::toggled, this, [this, layoutIndex] { remember(CheckBox, layoutIndex); });
     }

@@ -247,7 +247,13 @@ TEST_F(UpdateFormTest, LayoutsHaveTheirMembersAtTheirPlaces)
         ASSERT_EQ(f->chkup(k) != nullptr, l.check != nullptr);
         if (l.check) {
             EXPECT_EQ(f->chkup(k)->text(), QString::fromUtf8(l.check));
-            EXPECT_EQ(f->chkup(k)->geometry(), l.checkAt);
+            // At its place, grown leftwards only as far as its caption needs.
+            const QRect at = f->chkup(k)->geometry();
+            EXPECT_EQ(at.right(), l.checkAt.right());
+            EXPECT_EQ(at.top(), l.checkAt.top());
+            EXPECT_EQ(at.height(), l.checkAt.height());
+            EXPECT_LE(at.left(), l.checkAt.left());
+            EXPECT_GE(at.width(), f->chkup(k)->sizeHint().width());
         }
         EXPECT_EQ(named("txtupnote"), f->txtupnote(k));
         EXPECT_EQ(f->txtupnote(k)->geometry(), l.note);
