@@ -25,6 +25,8 @@ TitleStrip::TitleStrip(QWidget* window) : QWidget(window)
     close_->setObjectName(QStringLiteral("CloseButton"));
     connect(minimise_, &QToolButton::clicked, window, &QWidget::showMinimized);
     connect(close_, &QToolButton::clicked, this, &TitleStrip::closeClicked);
+    // The window's icon is animated; the strip shows it.
+    connect(window, &QWidget::windowIconChanged, this, qOverload<>(&QWidget::update));
 }
 
 void TitleStrip::resizeEvent(QResizeEvent*)
