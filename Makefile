@@ -47,8 +47,8 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISCARIO_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target NumericValueFuzz CategoryFileFuzz makecatalogue
 	mkdir -p build-fuzz/corpus/numeric build-fuzz/corpus/file
-	build-fuzz/tools/makecatalogue build-fuzz/seed 3 && cp build-fuzz/seed/zibaldon/Review.dat build-fuzz/corpus/file/three
-	printf ' 12.5e1' > build-fuzz/corpus/numeric/seed; printf '&HFF' > build-fuzz/corpus/numeric/hex
+	build-fuzz/tools/makecatalogue build-fuzz/sample 3 && cp build-fuzz/sample/zibaldon/Review.dat build-fuzz/corpus/file/three
+	printf ' 12.5e1' > build-fuzz/corpus/numeric/decimal; printf '&HFF' > build-fuzz/corpus/numeric/hex
 	build-fuzz/fuzz/NumericValueFuzz -max_total_time=60 build-fuzz/corpus/numeric
 	build-fuzz/fuzz/CategoryFileFuzz -max_total_time=60 -max_len=20000 build-fuzz/corpus/file
 

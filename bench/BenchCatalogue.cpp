@@ -67,7 +67,7 @@ const char* const kSentences[] = {
 
 struct Rng {
     std::mt19937 engine;
-    explicit Rng(unsigned seed) : engine(seed) {}
+    explicit Rng(unsigned start) : engine(start) {}
     // A number from 0 to n - 1; plain modulo is uniform enough here and gives
     // the same catalogue with every standard library.
     size_t below(size_t n) { return static_cast<size_t>(engine() % n); }

@@ -1,7 +1,7 @@
 #pragma once
 // The benchmark's catalogue: every category filled with made-up entries whose
 // titles, publishers and notes read like the real thing (varied words, accented
-// letters, sequels and editions). Each category file depends only on the seed
+// letters, sequels and editions). Each category file depends only on the starting value
 // and the category, so one file can be written again on its own to undo what
 // a remove or a move did to it.
 #include <QString>

@@ -1,7 +1,7 @@
 // Writes a catalogue of made-up entries into <folder>/zibaldon, the same for
-// the same seed: sample data to look at, and the benchmark's full catalogue.
+// the same start value: sample data to look at.
 //
-//   makecatalogue <folder> <records per category> [seed]
+//   makecatalogue <folder> <records per category> [start value]
 #include "store/CategoryTable.h"
 #include "store/Codepage.h"
 #include "store/Record.h"
@@ -41,7 +41,7 @@ const char* pick(std::mt19937& rng, const char* const (&list)[N])
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <folder> <records per category> [seed]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> <records per category> [start value]\n", argv[0]);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/zibaldon");

@@ -225,11 +225,11 @@ QPolygonF star(QPointF c, qreal outer, qreal inner, int points)
 }
 
 // Faint stars, the same every time (a fixed linear congruential sequence).
-void drawStars(QPainter& p, const QRectF& area, int count, quint32 seed)
+void drawStars(QPainter& p, const QRectF& area, int count, quint32 state)
 {
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<qreal>(seed >> 8) / static_cast<qreal>(1u << 24);
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<qreal>(state >> 8) / static_cast<qreal>(1u << 24);
     };
     p.setPen(Qt::NoPen);
     for (int i = 0; i < count; ++i) {

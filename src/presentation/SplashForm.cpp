@@ -1,6 +1,7 @@
 #include "presentation/SplashForm.h"
 
 #include "presentation/Artwork.h"
+#include "presentation/FramedPicture.h"
 
 #include <QDir>
 #include <QFrame>
@@ -55,18 +56,7 @@ SplashForm::SplashForm(std::function<void()> showMain, QWidget* parent)
     TimerSplash->setSingleShot(true);
     connect(TimerSplash, &QTimer::timeout, this, &SplashForm::leave);
 
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(Shape1Rect);
-    Shape1->setFrameShape(QFrame::NoFrame);
-    Shape1->setAutoFillBackground(true);
-    QPalette white = Shape1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Shape1->setPalette(white);
-
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Image1Rect);
-    Image1->setScaledContents(true);
-    Image1->setPixmap(Artwork::splashImage());
+    setUpFramedPicture(Shape1, Shape1Rect, Image1, Image1Rect, Artwork::splashImage());
 
     // A click anywhere on the splash leaves it, the pictures included.
     Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,6 +1,7 @@
 #include "presentation/frmAbout.h"
 
 #include "presentation/Artwork.h"
+#include "presentation/FramedPicture.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -80,18 +81,7 @@ frmAbout::frmAbout(QWidget* mainWindow)
     Label1->setAutoFillBackground(true);
     Label1->setPalette(black);
 
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(Shape1Rect);
-    Shape1->setFrameShape(QFrame::NoFrame);
-    Shape1->setAutoFillBackground(true);
-    QPalette white = Shape1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Shape1->setPalette(white);
-
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Image1Rect);
-    Image1->setScaledContents(true);
-    Image1->setPixmap(Artwork::aboutImage());
+    setUpFramedPicture(Shape1, Shape1Rect, Image1, Image1Rect, Artwork::aboutImage());
     // The picture lies over the right end of the text block, and the button
     // over its bottom-right corner.
     Shape1->raise();

@@ -93,30 +93,23 @@ public:
     }
 };
 
+// Each command on the selected "beta" of Review (add needs no selection).
+CommandCase onBeta(const char* name, const char* button)
+{
+    return {name, [button](Rig& f) {
+                f.selectTitle(kReview, "beta");
+                f.press(button);
+            }};
+}
+
 std::vector<CommandCase> commandCases()
 {
     return {
         {"add", [](Rig& f) { f.press("UpdateButt"); }},
-        {"modify",
-         [](Rig& f) {
-             f.selectTitle(kReview, "beta");
-             f.press("modifybutt");
-         }},
-        {"remove",
-         [](Rig& f) {
-             f.selectTitle(kReview, "beta");
-             f.press("removebutt");
-         }},
-        {"copy",
-         [](Rig& f) {
-             f.selectTitle(kReview, "beta");
-             f.press("copybutt");
-         }},
-        {"move",
-         [](Rig& f) {
-             f.selectTitle(kReview, "beta");
-             f.press("movebutt");
-         }},
+        onBeta("modify", "modifybutt"),
+        onBeta("remove", "removebutt"),
+        onBeta("copy", "copybutt"),
+        onBeta("move", "movebutt"),
     };
 }
 
