@@ -44,6 +44,22 @@ public:
         writeCategory(kShare, {"uno", "due"});
     }
 
+    // Files laid out, window loaded, the entry dialog and (for copy and move)
+    // the chooser answered by `clicks`. False when the window did not load.
+    bool start(const char* command, std::vector<int> clicks)
+    {
+        SetUp();
+        prepareFiles();
+        if (!load())
+            return false;
+        form->updateForm();
+        answerEntry("nuovo");
+        if (std::string(command) == "copy" || std::string(command) == "move")
+            chooserClicks(std::move(clicks));
+        messages.clear();
+        return true;
+    }
+
     // Types a new entry into the dialog and presses O&K.
     void answerEntry(const char* title)
     {
@@ -122,14 +138,7 @@ TEST(FaultCommands, FailureAtEveryStepIsToldAndLosesNothing)
         std::map<int, QByteArray> after;
         {
             Rig clean;
-            clean.SetUp();
-            clean.prepareFiles();
-            ASSERT_TRUE(clean.load());
-            clean.form->updateForm();
-            clean.answerEntry("nuovo");
-            if (std::string(cc.name) == "copy" || std::string(cc.name) == "move")
-                clean.chooserClicks({kShare + 1});
-            clean.messages.clear();
+            ASSERT_TRUE(clean.start(cc.name, {kShare + 1}));
             const long long before = clean.faults.calls();
             cc.run(clean);
             calls = clean.faults.calls() - before;
@@ -145,15 +154,8 @@ TEST(FaultCommands, FailureAtEveryStepIsToldAndLosesNothing)
                 const std::string where =
                     std::string(cc.name) + (mode == FaultEnv::Mode::FailOnce ? " once@" : " from@") + std::to_string(n);
                 Rig t;
-                t.SetUp();
-                t.prepareFiles();
-                ASSERT_TRUE(t.load()) << where;
-                t.form->updateForm();
-                t.answerEntry("nuovo");
-                if (std::string(cc.name) == "copy" || std::string(cc.name) == "move")
-                    t.chooserClicks({kShare + 1, 0});  // if the append fails, Annulla
+                ASSERT_TRUE(t.start(cc.name, {kShare + 1, 0})) << where;  // if the append fails, Annulla
                 const std::map<int, QByteArray> before = t.snapshot();
-                t.messages.clear();
                 t.faults.arm(mode, n);
                 cc.run(t);
                 t.faults.arm(FaultEnv::Mode::Off, 0);
@@ -195,13 +197,7 @@ TEST(FaultCommands, CrashAtEveryStepLosesNothing)
         for (long long n = 1;; ++n) {
             const std::string where = std::string(cc.name) + " crash@" + std::to_string(n);
             Rig t;
-            t.SetUp();
-            t.prepareFiles();
-            ASSERT_TRUE(t.load()) << where;
-            t.form->updateForm();
-            t.answerEntry("nuovo");
-            if (std::string(cc.name) == "copy" || std::string(cc.name) == "move")
-                t.chooserClicks({kShare + 1});
+            ASSERT_TRUE(t.start(cc.name, {kShare + 1})) << where;
             const std::map<int, QByteArray> before = t.snapshot();
             const pid_t pid = fork();
             ASSERT_GE(pid, 0);
