@@ -1,12 +1,17 @@
 // Test entry point shared by every test program: one QApplication for the
 // whole run (headless under QT_QPA_PLATFORM=offscreen), then GoogleTest.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tests never see the user's control registry: a library registered
+    // by `make run` would otherwise change what the entry dialog shows.
+    QTemporaryDir registry;
+    qputenv("QUIETKEY_REGISTRY", (registry.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
