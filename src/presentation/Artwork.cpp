@@ -225,6 +225,15 @@ QPolygonF star(QPointF c, qreal outer, qreal inner, int points)
 }
 
 // Faint stars, the same every time (a fixed linear congruential sequence).
+// A soft teal glow fading out from centre over radius, filling area.
+void drawGlow(QPainter& p, const QRectF& area, const QPointF& centre, qreal radius, int alpha)
+{
+    QRadialGradient glow(centre, radius);
+    glow.setColorAt(0, withAlpha(Teal, alpha));
+    glow.setColorAt(1, withAlpha(Teal, 0));
+    p.fillRect(area, glow);
+}
+
 void drawStars(QPainter& p, const QRectF& area, int count, quint32 state)
 {
     auto next = [&state] {
@@ -816,10 +825,7 @@ QImage drawSearchImage()
         drawStars(p, QRectF(0, 60, 277, 130), 40, 0x5eed5u);
         drawGrid(p, QRectF(0, 205, 277, 80), 138, Teal);
 
-        QRadialGradient glow(QPointF(140, 150), 120);
-        glow.setColorAt(0, withAlpha(Teal, 80));
-        glow.setColorAt(1, withAlpha(Teal, 0));
-        p.fillRect(all, glow);
+        drawGlow(p, all, QPointF(140, 150), 120, 80);
 
         QPainterPath heading = textPath(titleFont(24), QStringLiteral("Ricerca completa"));
         heading.translate(138 - heading.boundingRect().center().x(), 36);
@@ -892,10 +898,7 @@ QImage drawSplashBackground()
         drawStars(p, QRectF(0, 0, 519, 180), 70, 0xd15cu);
         drawGrid(p, QRectF(0, 176, 519, 62), 330, Teal);
 
-        QRadialGradient glow(QPointF(112, 119), 130);
-        glow.setColorAt(0, withAlpha(Teal, 110));
-        glow.setColorAt(1, withAlpha(Teal, 0));
-        p.fillRect(all, glow);
+        drawGlow(p, all, QPointF(112, 119), 130, 110);
         drawDisc(p, QPointF(112, 119), 88, -20);
 
         drawTitleBlock(p, QPointF(222, 104), 60, 19, 270);
@@ -979,10 +982,7 @@ QImage drawAboutBackground()
         }
         p.fillRect(QRectF(0, 236, 513, 181), Qt::black);
 
-        QRadialGradient glow(QPointF(98, 118), 110);
-        glow.setColorAt(0, withAlpha(Teal, 90));
-        glow.setColorAt(1, withAlpha(Teal, 0));
-        p.fillRect(QRectF(0, 0, 513, 236), glow);
+        drawGlow(p, QRectF(0, 0, 513, 236), QPointF(98, 118), 110, 90);
         drawDisc(p, QPointF(98, 118), 78, 40);
 
         drawTitleBlock(p, QPointF(200, 104), 54, 18, 280);
