@@ -2,7 +2,7 @@
 
 #include "CategoryList.h"
 #include "TitleListModel.h"
-#include "Twips.h"
+#include "presentation/Twips.h"
 #include "store/CategoryTable.h"
 #include "store/Codepage.h"
 #include "store/Record.h"

@@ -7,9 +7,8 @@
 #include "TabStrip.h"
 #include "TitleListModel.h"
 #include "TitleStrip.h"
-#include "Twips.h"
+#include "presentation/Twips.h"
 #include "dialogs/Modal.h"
-#include "dialogs/UpdateForm.h"
 #include "edit/EditCommands.h"
 #include "presentation/Artwork.h"
 #include "presentation/Banner.h"
@@ -94,7 +93,7 @@ Form1::Form1(Catalogue* catalogue, QWidget* parent) : QWidget(parent), catalogue
         connect(p->list(), &CategoryList::rightButtonDown, this, &Form1::showPopup);
     }
 
-    commands_ = new EditCommands(this);
+    commands_ = new EditCommands(this, this);
     for (CategoryPanel* p : panels_)
         connect(p, &CategoryPanel::listDoubleClicked, commands_, &EditCommands::modify);
 
@@ -234,6 +233,16 @@ Status Form1::FillList(int cat)
     return s;
 }
 
+QByteArray Form1::selectedTitle(int cat) const
+{
+    return panels_[cat]->selectedTitle();
+}
+
+void Form1::addTitle(int cat, const QByteArray& titleField)
+{
+    panels_[cat]->model()->addTitle(titleField);
+}
+
 void Form1::warnOverLimit(int cat)
 {
     if (!catalogue_->overLimit(cat) || warnedOverLimit_.count(cat))
@@ -334,7 +343,5 @@ void Form1::mousePressEvent(QMouseEvent* event)
 
 UpdateForm* Form1::updateForm()
 {
-    if (!updateForm_)
-        updateForm_ = new UpdateForm(&state_, this);
-    return updateForm_;
+    return commands_->updateForm();
 }

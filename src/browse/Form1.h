@@ -7,7 +7,8 @@
 // The window is frameless: its outline is the shaped window region, and a strip
 // of our own at the top carries the caption and the window buttons. The client
 // area, where every control is placed, starts at window point (3, 22).
-#include "Modulo1.h"
+#include "dialogs/Modulo1.h"
+#include "edit/CommandWindow.h"
 #include "store/Catalogue.h"
 
 #include <QPointer>
@@ -29,7 +30,7 @@ class TitleStrip;
 class UpdateForm;
 class frmAbout;
 
-class Form1 : public QWidget {
+class Form1 : public QWidget, public CommandWindow {
     Q_OBJECT
 public:
     // `catalogue` must outlive the window.
@@ -40,23 +41,17 @@ public:
     // False when the catalogue cannot be opened at all; the user has been told.
     bool Load();
 
-    // Refills a category's list from the file in slot 1. Failures are reported
-    // to the user; the list then holds what could be read.
-    Status FillList(int cat);
+    // The window as the editing commands see it.
+    QWidget* dialogParent() override { return this; }
+    Catalogue& catalogue() override { return *catalogue_; }
+    Modulo1& state() override { return state_; }
+    int shownCategory() const override { return state_.CurrentPanel; }
+    QByteArray selectedTitle(int cat) const override;
+    Status FillList(int cat) override;
+    void addTitle(int cat, const QByteArray& titleField) override;
+    void reportFailure(const QString& what, const Status& status) override;
 
-    // Tells the user that `what` failed and why.
-    void reportFailure(const QString& what, const Status& status);
-
-    // The entry dialog: shows layout TipoForm filled from the arguments and
-    // returns whether the user pressed "O&K".
-    bool UpdateF(qint16 TipoForm, const QString& TitoloFrame, const QString& TitleUp,
-                 const QString& NumbUp, const QString& NumbTUp, const QString& VotoUp,
-                 const QString& CasaUp, const QString& NoteUp, qint16 ChkUpF);
-    UpdateForm* updateForm();   // created on first use, afterwards only hidden
-
-    Catalogue& catalogue() { return *catalogue_; }
-    Modulo1& state() { return state_; }
-    int shownCategory() const { return state_.CurrentPanel; }
+    UpdateForm* updateForm();   // the commands' entry dialog
     CategoryPanel* panel(int cat) const { return panels_[cat]; }
     TabStrip* strip() const { return strip_; }
     QWidget* client() const { return client_; }
@@ -92,7 +87,6 @@ private:
     EditCommands* commands_ = nullptr;
     FindCommand* finder_ = nullptr;
     SearchPanel* search_ = nullptr;
-    UpdateForm* updateForm_ = nullptr;
     Banner* banner_ = nullptr;
     frmAbout* about_ = nullptr;
     std::set<int> warnedOverLimit_;

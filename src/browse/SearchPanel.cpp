@@ -3,7 +3,7 @@
 #include "CategoryPanel.h"
 #include "Form1.h"
 #include "TabStrip.h"
-#include "Twips.h"
+#include "presentation/Twips.h"
 #include "presentation/Artwork.h"
 
 #include <QCoreApplication>

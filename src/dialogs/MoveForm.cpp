@@ -1,12 +1,9 @@
 #include "MoveForm.h"
 
 #include "Modal.h"
-#include "browse/CategoryPanel.h"
-#include "browse/Form1.h"
-#include "browse/TitleListModel.h"
-#include "browse/Twips.h"
-#include "edit/Transfer.h"
 #include "presentation/Artwork.h"
+#include "presentation/Twips.h"
+#include "store/CategoryTable.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -36,7 +33,7 @@ constexpr Place kPlaces[18] = {
 
 }  // namespace
 
-MoveForm::MoveForm(Form1* form) : QDialog(form), form_(form)
+MoveForm::MoveForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("MoveForm"));
     setWindowTitle(QStringLiteral("Spostamento di "));
@@ -70,8 +67,9 @@ MoveForm::MoveForm(Form1* form) : QDialog(form), form_(form)
     }
 }
 
-int MoveForm::choose(const QString& caption)
+int MoveForm::choose(const QString& caption, const Pick& pick)
 {
+    pick_ = pick;
     setWindowTitle(caption);
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
@@ -80,6 +78,7 @@ int MoveForm::choose(const QString& caption)
     Modal::exec(this);
     if (pending_)  // hidden without an answer: that is no destination
         cancel();
+    pick_ = {};
     return chosen_;
 }
 
@@ -93,56 +92,17 @@ void MoveForm::mcbutt_Click(int index)
     }
     if (index < 1 || index > kCategoryCount)
         return;
-    Catalogue& store = form_->catalogue();
-    const Record& transfer = store.transfer();
-    // Nothing to append: the chooser stays until "Annulla".
-    if (isBlankTransfer(transfer))
+    const int cat = index - 1;
+    if (!pick_ || !pick_(cat))
         return;
-
-    const int dest = index - 1;
-    const Category& c = category(dest);
-    store.CloseAllFiles();
-    // Counted before every append: a category not shown since start holds 0.
-    Status s = store.OpenCategoryFile(dest, Catalogue::kShownSlot);
-    if (s.isOk())
-        s = store.CountRecords(dest, Catalogue::kShownSlot);
-    Record& buffer = store.buffer(dest);
-    if (s.isOk()) {
-        buffer = appendedFrom(c.layout, transfer, store.RecordCount(dest));
-        s = store.AppendRecord(dest, buffer);
-    }
-    if (s.isOk())
-        form_->panel(dest)->model()->addTitle(buffer.title);
-    reopenShown();
-    if (!s.isOk()) {
-        form_->reportFailure(QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: "
-                                            "la sezione resta com'era.")
-                                 .arg(DisplayTitle(transfer.title), c.name()),
-                             s);
-        return;
-    }
-    chosen_ = dest;
+    chosen_ = cat;
     finish();
 }
 
 void MoveForm::cancel()
 {
-    form_->catalogue().transfer().clear();
     chosen_ = -1;
-    reopenShown();
     finish();
-}
-
-void MoveForm::reopenShown()
-{
-    Catalogue& store = form_->catalogue();
-    const int shown = form_->shownCategory();
-    store.CloseAllFiles();
-    Status s = store.OpenCategoryFile(shown, Catalogue::kShownSlot);
-    if (s.isOk())
-        s = store.CountRecords(shown, Catalogue::kShownSlot);
-    if (!s.isOk())
-        form_->reportFailure(QStringLiteral("Impossibile riaprire la sezione %1.").arg(category(shown).name()), s);
 }
 
 void MoveForm::finish()

@@ -1,20 +1,17 @@
 #pragma once
 // The destination chooser of copy and move: 17 category buttons and "Annulla".
 //
-// Contract with the commands: the caller fills the TransferRecord and calls
-// choose(). A category button appends the transfer to that category (file and
-// list) and ends the showing; "Annulla", Esc and any close by the window
-// system clear the TransferRecord and end it. Whichever way it ends, all files
-// have been closed and slot 1 holds the shown category's file again, and the
-// TransferRecord title is not blank exactly when an entry was appended.
-// A failed append is reported and leaves the chooser open, so the user can
-// pick another category or cancel; the destination then is as it was.
+// It only shows and answers: the caller says, through the callback given to
+// choose(), what picking a category does. A category button whose callback
+// succeeds ends the showing with that category; one whose callback fails
+// leaves the chooser open, so the user can pick another category or cancel.
+// "Annulla", Esc and any close by the window system end it with no category.
 //
 // Created once, afterwards only hidden, like every dialog of the program.
 #include <QDialog>
 #include <array>
+#include <functional>
 
-class Form1;
 class QLabel;
 class QPushButton;
 
@@ -23,11 +20,15 @@ class MoveForm : public QDialog {
 public:
     static constexpr int kCancel = 0;   // mcbutt(0), "Annulla"
 
-    explicit MoveForm(Form1* form);
+    explicit MoveForm(QWidget* parent);
+
+    // Called with the PanelIndex of a picked category; true when the pick
+    // took effect and the chooser may close.
+    using Pick = std::function<bool(int cat)>;
 
     // Shows the chooser modally with `caption` and waits. Returns the category
-    // (PanelIndex) the entry was appended to, or -1 when cancelled.
-    int choose(const QString& caption);
+    // (PanelIndex) whose pick succeeded, or -1 when cancelled.
+    int choose(const QString& caption, const Pick& pick);
 
     // The Click of mcbutt(index): 1-17 a category by TabNumber, 0 "Annulla".
     void mcbutt_Click(int index);
@@ -40,10 +41,9 @@ protected:
 
 private:
     void cancel();
-    void reopenShown();
     void finish();
 
-    Form1* form_;
+    Pick pick_;
     std::array<QPushButton*, 18> buttons_{};
     bool pending_ = false;   // a choice is awaited
     int chosen_ = -1;

@@ -1,9 +1,8 @@
 #include "UpdateForm.h"
 
 #include "Modal.h"
-#include "browse/Form1.h"
-#include "browse/Modulo1.h"
-#include "browse/Twips.h"
+#include "dialogs/Modulo1.h"
+#include "presentation/Twips.h"
 #include "store/Record.h"
 
 #include <QCheckBox>
@@ -668,28 +667,27 @@ void UpdateForm::voteChanged(int k)
     check->setChecked(vote >= 1 && vote <= 5);
 }
 
-bool Form1::UpdateF(qint16 TipoForm, const QString& TitoloFrame, const QString& TitleUp, const QString& NumbUp,
-                    const QString& NumbTUp, const QString& VotoUp, const QString& CasaUp, const QString& NoteUp,
-                    qint16 ChkUpF)
+bool UpdateForm::UpdateF(qint16 TipoForm, const QString& TitoloFrame, const QString& TitleUp,
+                         const QString& NumbUp, const QString& NumbTUp, const QString& VotoUp, const QString& CasaUp,
+                         const QString& NoteUp, qint16 ChkUpF)
 {
-    UpdateForm* f = updateForm();
     const int k = TipoForm;
-    if (!f->frup(k)) {
-        state_.DialogAccepted = false;  // no such layout: nothing to show or accept
+    if (!frup(k)) {
+        state_->DialogAccepted = false;  // no such layout: nothing to show or accept
         return false;
     }
-    f->frup(k)->setTitle(TitoloFrame);
-    f->txtuptitle(k)->setText(TitleUp);
-    f->txtupnumb(k)->setText(blanksTrimmed(NumbUp));
-    f->labupnumb(k)->setText(NumbTUp);
-    f->txtupnote(k)->setPlainText(noteForDisplay(NoteUp));
+    frup(k)->setTitle(TitoloFrame);
+    txtuptitle(k)->setText(TitleUp);
+    txtupnumb(k)->setText(blanksTrimmed(NumbUp));
+    labupnumb(k)->setText(NumbTUp);
+    txtupnote(k)->setPlainText(noteForDisplay(NoteUp));
     // The vote first: the short-review rule it may set off gives way to the
     // check box state passed in, which is set last.
-    if (QLineEdit* vote = f->txtupvoto(k))
+    if (QLineEdit* vote = txtupvoto(k))
         vote->setText(blanksTrimmed(VotoUp));
-    if (QLineEdit* publisher = f->txtupcasa(k))
+    if (QLineEdit* publisher = txtupcasa(k))
         publisher->setText(CasaUp);
-    if (QCheckBox* check = f->chkup(k))
+    if (QCheckBox* check = chkup(k))
         check->setChecked(ChkUpF != 0);
-    return f->showLayout(TipoForm);
+    return showLayout(TipoForm);
 }

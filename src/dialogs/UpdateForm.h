@@ -1,8 +1,8 @@
 #pragma once
 // The entry dialog of add and modify: five layouts, one per form kind, each a
 // frame frup(k) whose members are built by one procedure from a table of
-// places. Form1::UpdateF fills a layout and shows it; the caller then reads
-// the typed values straight from the layout's boxes.
+// places. UpdateF fills a layout and shows it; the caller then reads the typed
+// values straight from the layout's boxes.
 //
 // The dialog is created once and afterwards only hidden, so every box keeps
 // what was last typed in it. Its typing aids share a small focus memory in
@@ -59,6 +59,12 @@ public:
     QPushButton* CancelUpdateButt() const { return cancel_; }
     // False when plain push buttons stand in for the quiet buttons.
     bool hasQuietButtons() const { return quietButtons_; }
+
+    // The entry dialog as the commands open it: shows layout TipoForm filled
+    // from the arguments and returns whether the user pressed "O&K".
+    bool UpdateF(qint16 TipoForm, const QString& TitoloFrame, const QString& TitleUp, const QString& NumbUp,
+                 const QString& NumbTUp, const QString& VotoUp, const QString& CasaUp, const QString& NoteUp,
+                 qint16 ChkUpF);
 
     // Shows layout k modally, centred on the screen, and returns DialogAccepted
     // once one of the two buttons has hidden the dialog. The boxes are shown as

@@ -1,9 +1,7 @@
 #include "EditCommands.h"
 
+#include "CommandWindow.h"
 #include "Transfer.h"
-#include "browse/CategoryPanel.h"
-#include "browse/Form1.h"
-#include "browse/TitleListModel.h"
 #include "dialogs/Modal.h"
 #include "dialogs/MoveForm.h"
 #include "dialogs/UpdateForm.h"
@@ -51,23 +49,30 @@ QString asNoteShows(const QString& text)
 
 }  // namespace
 
-EditCommands::EditCommands(Form1* form) : QObject(form), form_(form) {}
+EditCommands::EditCommands(CommandWindow* window, QObject* parent) : QObject(parent), window_(window) {}
+
+UpdateForm* EditCommands::updateForm()
+{
+    if (!updateForm_)
+        updateForm_ = new UpdateForm(&window_->state(), window_->dialogParent());
+    return updateForm_;
+}
 
 MoveForm* EditCommands::moveForm()
 {
     if (!moveForm_)
-        moveForm_ = new MoveForm(form_);
+        moveForm_ = new MoveForm(window_->dialogParent());
     return moveForm_;
 }
 
 bool EditCommands::readSelected(int cat, QByteArray* titleField, long long* recordNumber)
 {
-    const QByteArray selected = form_->panel(cat)->selectedTitle();
+    const QByteArray selected = window_->selectedTitle(cat);
     if (selected.isEmpty()) {
-        Modal::message(form_, Modal::Icon::Exclamation, Modal::kErrorTitle, kNoSelection);
+        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kErrorTitle, kNoSelection);
         return false;
     }
-    Catalogue& store = form_->catalogue();
+    Catalogue& store = window_->catalogue();
     Record& buffer = store.buffer(cat);
     // The item stands for the record that holds its TitleField: the one its tag
     // names, or, in a file whose tags lost step with their positions, the first.
@@ -78,8 +83,8 @@ bool EditCommands::readSelected(int cat, QByteArray* titleField, long long* reco
     if (s.isOk())
         s = store.ReadRecord(Catalogue::kShownSlot, *recordNumber, &buffer);
     if (!s.isOk()) {
-        form_->reportFailure(QStringLiteral("Impossibile leggere l'elemento \"%1\".").arg(DisplayTitle(selected)), s);
-        form_->FillList(cat);
+        window_->reportFailure(QStringLiteral("Impossibile leggere l'elemento \"%1\".").arg(DisplayTitle(selected)), s);
+        window_->FillList(cat);
         return false;
     }
     *titleField = selected;
@@ -90,7 +95,7 @@ bool EditCommands::confirm(const char* verb, const QByteArray& titleField)
 {
     // The break is LF then CR, as every confirmation of the program has it.
     const QString text = QLatin1String(verb) + QStringLiteral("\n\r") + DisplayTitle(titleField) + QStringLiteral(" ?");
-    return Modal::message(form_, Modal::Icon::Question, Modal::kTitle, text, Modal::Buttons::YesNo) ==
+    return Modal::message(window_->dialogParent(), Modal::Icon::Question, Modal::kTitle, text, Modal::Buttons::YesNo) ==
            Modal::Answer::Yes;
 }
 
@@ -105,21 +110,21 @@ bool EditCommands::storableEntry(bool accepted, const std::function<Composition(
         *out = compose();
         if (out->ok())
             return true;
-        Modal::message(form_, Modal::Icon::Exclamation, Modal::kTitle, problemsMessage(out->problems));
-        accepted = form_->updateForm()->reshow();
+        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle, problemsMessage(out->problems));
+        accepted = updateForm()->reshow();
     }
 }
 
 void EditCommands::add()
 {
-    const int cat = form_->shownCategory();
+    const int cat = window_->shownCategory();
     const Category& c = category(cat);
-    Catalogue& store = form_->catalogue();
-    Modulo1& state = form_->state();
+    Catalogue& store = window_->catalogue();
+    Modulo1& state = window_->state();
 
     // Refused before any typing: the new record could not be numbered.
     if (store.fileRecords(cat) >= kMaxRecords) {
-        Modal::message(form_, Modal::Icon::Exclamation, Modal::kTitle,
+        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
                        QStringLiteral("La sezione %1 contiene già %2 elementi, il massimo possibile: "
                                       "per aggiungerne altri occorre prima rimuoverne qualcuno.")
                            .arg(c.name())
@@ -130,9 +135,9 @@ void EditCommands::add()
     const int k = c.formKind;
     const QString numberLabel = QString::fromUtf8(c.numberLabel);
     state.CurrentFormKind = static_cast<qint16>(k);
-    const bool accepted = form_->UpdateF(state.CurrentFormKind, QString::fromUtf8(c.addHeading), QString(),
+    const bool accepted = updateForm()->UpdateF(state.CurrentFormKind, QString::fromUtf8(c.addHeading), QString(),
                                          state.LastNumber, numberLabel, QString(), QString(), QString(), 0);
-    UpdateForm* dialog = form_->updateForm();
+    UpdateForm* dialog = updateForm();
     Composition entry;
     const bool storable = storableEntry(
         accepted,
@@ -145,21 +150,21 @@ void EditCommands::add()
     buffer = entry.record;
     const Status s = store.AppendRecord(cat, buffer);
     if (!s.isOk()) {
-        form_->reportFailure(QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: nulla è stato salvato.")
+        window_->reportFailure(QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: nulla è stato salvato.")
                                  .arg(DisplayTitle(buffer.title), c.name()),
                              s);
         return;
     }
-    form_->panel(cat)->model()->addTitle(buffer.title);
+    window_->addTitle(cat, buffer.title);
 }
 
 void EditCommands::modify()
 {
-    const int cat = form_->shownCategory();
+    const int cat = window_->shownCategory();
     const Category& c = category(cat);
     const LayoutInfo& li = c.info();
-    Catalogue& store = form_->catalogue();
-    Modulo1& state = form_->state();
+    Catalogue& store = window_->catalogue();
+    Modulo1& state = window_->state();
 
     QByteArray selected;
     long long number = 0;
@@ -188,9 +193,9 @@ void EditCommands::modify()
 
     state.CurrentFormKind = static_cast<qint16>(k);
     const bool accepted =
-        form_->UpdateF(state.CurrentFormKind, QString::fromUtf8(c.modifyHeading), offered.title, offered.number,
+        updateForm()->UpdateF(state.CurrentFormKind, QString::fromUtf8(c.modifyHeading), offered.title, offered.number,
                        numberLabel, offered.vote, offered.publisher, noteUp, flag);
-    UpdateForm* dialog = form_->updateForm();
+    UpdateForm* dialog = updateForm();
 
     // Fields left as offered keep their stored bytes: modify changes only
     // what the user edited.
@@ -215,20 +220,20 @@ void EditCommands::modify()
     const Status s = store.WriteRecord(Catalogue::kShownSlot, number, buffer);
     if (!s.isOk()) {
         buffer = stored;
-        form_->reportFailure(QStringLiteral("Impossibile salvare le modifiche a \"%1\".").arg(DisplayTitle(stored.title)),
+        window_->reportFailure(QStringLiteral("Impossibile salvare le modifiche a \"%1\".").arg(DisplayTitle(stored.title)),
                              s);
         // The store undoes a failed write when it can; the list shows whatever
         // the file holds now.
-        form_->FillList(cat);
+        window_->FillList(cat);
         return;
     }
-    form_->FillList(cat);
+    window_->FillList(cat);
 }
 
 void EditCommands::remove()
 {
-    const int cat = form_->shownCategory();
-    Catalogue& store = form_->catalogue();
+    const int cat = window_->shownCategory();
+    Catalogue& store = window_->catalogue();
     QByteArray selected;
     long long number = 0;
     if (!readSelected(cat, &selected, &number))
@@ -240,15 +245,15 @@ void EditCommands::remove()
     // The rewrite replaces the file in one step: either the entry is gone or
     // the category is as it was. Say which.
     if (!s.isOk() && store.fileRecords(cat) < before)
-        form_->reportFailure(QStringLiteral("\"%1\" è stato rimosso, ma il disco ha segnalato un errore: "
+        window_->reportFailure(QStringLiteral("\"%1\" è stato rimosso, ma il disco ha segnalato un errore: "
                                             "la modifica potrebbe non essere stata salvata.")
                                  .arg(DisplayTitle(selected)),
                              s);
     else if (!s.isOk())
-        form_->reportFailure(QStringLiteral("Impossibile rimuovere \"%1\": la sezione %2 resta com'era.")
+        window_->reportFailure(QStringLiteral("Impossibile rimuovere \"%1\": la sezione %2 resta com'era.")
                                  .arg(DisplayTitle(selected), category(cat).name()),
                              s);
-    form_->FillList(cat);
+    window_->FillList(cat);
 }
 
 void EditCommands::copy()
@@ -263,9 +268,9 @@ void EditCommands::move()
 
 void EditCommands::transferSelected(bool moving)
 {
-    const int cat = form_->shownCategory();
+    const int cat = window_->shownCategory();
     const Category& c = category(cat);
-    Catalogue& store = form_->catalogue();
+    Catalogue& store = window_->catalogue();
     QByteArray selected;
     long long number = 0;
     if (!readSelected(cat, &selected, &number))
@@ -277,7 +282,12 @@ void EditCommands::transferSelected(bool moving)
     store.transfer() = transferOf(c.layout, buffer);
     const QString caption = (moving ? QStringLiteral("Spostamento di ") : QStringLiteral("Copia di ")) +
                             DisplayTitle(store.transfer().title);
-    const int dest = moveForm()->choose(caption);
+    const int dest = moveForm()->choose(caption, [this](int d) { return appendTransfer(d); });
+    if (dest < 0) {
+        // No destination, whichever way the chooser went: nothing travels.
+        store.transfer().clear();
+        reopenShown();
+    }
     if (!moving || dest < 0)
         return;
 
@@ -286,14 +296,58 @@ void EditCommands::transferSelected(bool moving)
     // otherwise the selected entry.
     const QByteArray key = dest == cat ? store.buffer(cat).title : selected;
     const Status s = store.CompactCategory(cat, key, dest == cat ? recordNumberOf(key) : number);
-    form_->FillList(cat);
+    window_->FillList(cat);
     if (!s.isOk()) {
         const QString where = dest == cat ? QStringLiteral("ora compare due volte nella sezione %1.").arg(c.name())
                                           : QStringLiteral("ora si trova sia in %1 sia in %2.")
                                                 .arg(c.name(), category(dest).name());
-        form_->reportFailure(QStringLiteral("\"%1\" è stato copiato, ma non è stato possibile rimuoverlo "
+        window_->reportFailure(QStringLiteral("\"%1\" è stato copiato, ma non è stato possibile rimuoverlo "
                                             "dalla sezione di origine: nulla è andato perso, l'elemento %2")
                                  .arg(DisplayTitle(key), where),
                              s);
     }
+}
+
+bool EditCommands::appendTransfer(int dest)
+{
+    Catalogue& store = window_->catalogue();
+    const Record& transfer = store.transfer();
+    // Nothing to append: the chooser stays until "Annulla".
+    if (isBlankTransfer(transfer))
+        return false;
+
+    const Category& c = category(dest);
+    store.CloseAllFiles();
+    // Counted before every append: a category not shown since start holds 0.
+    Status s = store.OpenCategoryFile(dest, Catalogue::kShownSlot);
+    if (s.isOk())
+        s = store.CountRecords(dest, Catalogue::kShownSlot);
+    Record& buffer = store.buffer(dest);
+    if (s.isOk()) {
+        buffer = appendedFrom(c.layout, transfer, store.RecordCount(dest));
+        s = store.AppendRecord(dest, buffer);
+    }
+    if (s.isOk())
+        window_->addTitle(dest, buffer.title);
+    reopenShown();
+    if (!s.isOk()) {
+        window_->reportFailure(QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: "
+                                              "la sezione resta com'era.")
+                                   .arg(DisplayTitle(transfer.title), c.name()),
+                               s);
+        return false;
+    }
+    return true;
+}
+
+void EditCommands::reopenShown()
+{
+    Catalogue& store = window_->catalogue();
+    const int shown = window_->shownCategory();
+    store.CloseAllFiles();
+    Status s = store.OpenCategoryFile(shown, Catalogue::kShownSlot);
+    if (s.isOk())
+        s = store.CountRecords(shown, Catalogue::kShownSlot);
+    if (!s.isOk())
+        window_->reportFailure(QStringLiteral("Impossibile riaprire la sezione %1.").arg(category(shown).name()), s);
 }

@@ -3,6 +3,9 @@
 // modify, remove, copy and move. Each is one procedure for all 17 categories;
 // it acts on the category of the selected tab and on its selected list item.
 //
+// The commands reach the window only through CommandWindow, and own the two
+// dialogs they show: the entry dialog and the destination chooser.
+//
 // Data safety: a change is shown only once it is on disk. A failed write is
 // reported and the category's file and list stay as they were; a move removes
 // its source only after the copy is on disk, so the entry is never lost.
@@ -11,16 +14,21 @@
 #include <QObject>
 #include <functional>
 
-class Form1;
+class CommandWindow;
 class MoveForm;
+class UpdateForm;
 struct Category;
 
 class EditCommands : public QObject {
     Q_OBJECT
 public:
-    explicit EditCommands(Form1* form);
+    // `window` must outlive the commands; it is usually their parent too.
+    explicit EditCommands(CommandWindow* window, QObject* parent = nullptr);
 
-    MoveForm* moveForm();   // the destination chooser, created on first use
+    // The dialogs, created on first use as children of the window and
+    // afterwards only hidden.
+    UpdateForm* updateForm();
+    MoveForm* moveForm();   // the destination chooser
 
 public slots:
     void add();
@@ -42,7 +50,14 @@ private:
     bool storableEntry(bool accepted, const std::function<Composition()>& compose,
                        const std::function<void()>& afterShowing, Composition* out);
     void transferSelected(bool moving);
+    // The chooser's answer for category `dest`: appends the TransferRecord to
+    // it (file and list). False, the user told, when it could not; the
+    // destination is then as it was. Either way slot 1 holds the shown
+    // category's file again afterwards.
+    bool appendTransfer(int dest);
+    void reopenShown();
 
-    Form1* form_;
+    CommandWindow* window_;
+    UpdateForm* updateForm_ = nullptr;
     MoveForm* moveForm_ = nullptr;
 };

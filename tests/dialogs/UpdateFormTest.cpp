@@ -1,10 +1,10 @@
-// The entry dialog through Form1::UpdateF: filling, answering, and the typing
+// The entry dialog through UpdateF: filling, answering, and the typing
 // aids, driven by key and mouse events on the real widgets of the shown,
 // active dialog.
 #include "support/FormFixture.h"
 
-#include "browse/Twips.h"
 #include "dialogs/UpdateForm.h"
+#include "presentation/Twips.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -151,8 +151,8 @@ protected:
             showActive(d);
             user(qobject_cast<UpdateForm*>(d));
         });
-        return form->UpdateF(o.kind, o.heading, o.title, o.number, o.numberLabel, o.vote, o.publisher, o.note,
-                             o.check);
+        return form->updateForm()->UpdateF(o.kind, o.heading, o.title, o.number, o.numberLabel, o.vote,
+                                           o.publisher, o.note, o.check);
     }
 
     ScopedRegistry registry;

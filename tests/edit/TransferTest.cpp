@@ -2,7 +2,7 @@
 #include "EditFixture.h"
 
 #include "browse/TabStrip.h"
-#include "browse/Twips.h"
+#include "presentation/Twips.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 // State shared by the main window and its dialogs for the whole run.
-// One instance, owned by Form1 and handed to the dialogs it opens.
+// One instance, owned by the main window and handed to the commands and dialogs.
 #include <QString>
 
 struct Modulo1 {

@@ -1,4 +1,4 @@
-#include "Twips.h"
+#include "presentation/Twips.h"
 
 QFont programFont(const QString& family, double points, bool bold, bool italic)
 {
