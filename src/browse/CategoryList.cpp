@@ -15,19 +15,43 @@ CategoryList::CategoryList(QWidget* parent) : QListView(parent)
     setLayoutMode(QListView::SinglePass);
 }
 
+QItemSelectionModel::SelectionFlags CategoryList::selectionCommand(const QModelIndex& index,
+                                                                   const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
+    if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return flags;
+}
+
 void CategoryList::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton) {
-        emit rightButtonDown(event->globalPosition().toPoint());
-        event->accept();
+    switch (event->button()) {
+    case Qt::LeftButton:
+        QListView::mousePressEvent(event);
         return;
+    case Qt::RightButton:
+        emit rightButtonDown(event->globalPosition().toPoint());
+        break;
+    default:
+        break;
     }
-    QListView::mousePressEvent(event);
+    event->accept();
+}
+
+void CategoryList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Only the left button's double click is one; another button's second
+    // press is a press like its first.
+    if (event->button() == Qt::LeftButton)
+        QListView::mouseDoubleClickEvent(event);
+    else
+        mousePressEvent(event);
 }
 
 void CategoryList::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton) {
+    if (event->button() != Qt::LeftButton) {
         event->accept();
         return;
     }

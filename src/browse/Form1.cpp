@@ -12,6 +12,7 @@
 #include "edit/EditCommands.h"
 #include "presentation/Artwork.h"
 #include "presentation/Banner.h"
+#include "presentation/WindowDrag.h"
 #include "presentation/WindowRegion.h"
 #include "presentation/frmAbout.h"
 
@@ -21,11 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
-#include <QWindow>
 
 namespace {
 
@@ -63,6 +62,8 @@ Form1::Form1(Catalogue* catalogue, QWidget* parent) : QWidget(parent), catalogue
     setFixedSize(kWindowSize);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
+    // Any free spot of the body drags the window, whichever button went down.
+    WindowDrag::attach(this);
     titleStrip_ = new TitleStrip(this);
     titleStrip_->setGeometry(QRect(QPoint(3, 3), QPoint(629, 20)));
     connect(titleStrip_, &TitleStrip::closeClicked, this, &QWidget::close);
@@ -330,14 +331,6 @@ void Form1::closeEvent(QCloseEvent* event)
                 w->close();
         QApplication::quit();
     }
-    event->accept();
-}
-
-void Form1::mousePressEvent(QMouseEvent* event)
-{
-    // Any free spot of the body drags the window, whichever button went down.
-    if (QWindow* w = windowHandle())
-        w->startSystemMove();
     event->accept();
 }
 

@@ -1,10 +1,10 @@
 #include "TitleStrip.h"
 
+#include "presentation/WindowDrag.h"
+
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
-#include <QWindow>
 
 TitleStrip::TitleStrip(QWidget* window) : QWidget(window)
 {
@@ -25,6 +25,7 @@ TitleStrip::TitleStrip(QWidget* window) : QWidget(window)
     close_->setObjectName(QStringLiteral("CloseButton"));
     connect(minimise_, &QToolButton::clicked, window, &QWidget::showMinimized);
     connect(close_, &QToolButton::clicked, this, &TitleStrip::closeClicked);
+    WindowDrag::attach(this);
     // The window's icon is animated; the strip shows it.
     connect(window, &QWidget::windowIconChanged, this, qOverload<>(&QWidget::update));
 }
@@ -56,11 +57,4 @@ void TitleStrip::paintEvent(QPaintEvent*)
     p.setPen(Qt::white);
     p.drawText(QRect(x + 2, 0, width() - x - 2 * height() - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
                window()->windowTitle());
-}
-
-void TitleStrip::mousePressEvent(QMouseEvent* event)
-{
-    if (QWindow* w = window()->windowHandle())
-        w->startSystemMove();
-    event->accept();
 }

@@ -16,7 +16,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:

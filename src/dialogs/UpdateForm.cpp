@@ -3,6 +3,7 @@
 #include "Modal.h"
 #include "dialogs/Modulo1.h"
 #include "presentation/Twips.h"
+#include "presentation/WindowDrag.h"
 #include "store/Record.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
-#include <QWindow>
 
 #ifdef DISCARIO_HAVE_QUIETKEY
 #include "quietkey/ControlHost.h"
@@ -217,13 +217,18 @@ UpdateForm::UpdateForm(Modulo1* state, QWidget* parent)
     bar.setColor(QPalette::Window, bar.color(QPalette::Active, QPalette::Highlight));
     moveBar_->setPalette(bar);
     moveBar_->setCursor(Qt::SizeAllCursor);
-    moveBar_->installEventFilter(this);
+    // The window system may keep the button's release to itself when it moves
+    // the dialog: give the focus back as the move starts as well.
+    WindowDrag* drag = WindowDrag::attach(moveBar_);
+    connect(drag, &WindowDrag::systemMoveStarted, this, &UpdateForm::restoreFocus);
+    connect(drag, &WindowDrag::released, this, &UpdateForm::restoreFocus);
 
     // Creation order is tab order: each layout's boxes top to bottom, then the buttons.
     for (int k = 0; k < kLayoutCount; ++k)
         buildLayout(k);
 
-    // Enter must never press a button, so none may become the default one.
+    // No button is the default one: Enter in a box moves on, and presses a
+    // button only when that button has the focus.
     auto makeButton = [this](const char* name, const QString& caption, const QRect& at) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -236,6 +241,8 @@ UpdateForm::UpdateForm(Modulo1* state, QWidget* parent)
     cancel_ = makeButton("CancelUpdateButt", QStringLiteral("&Annulla"), twipRect(4260, 5220, 2475, 495));
     connect(ok_, &QPushButton::clicked, this, &UpdateForm::okupdatebutt_Click);
     connect(cancel_, &QPushButton::clicked, this, &UpdateForm::CancelUpdateButt_Click);
+    ok_->installEventFilter(this);
+    cancel_->installEventFilter(this);
 
     QString missing;
     maiusc_ = makeCaseButton(QStringLiteral("MaiuscButt"), QStringLiteral("A [ Ctrl + ]"), 5220, &missing);
@@ -290,6 +297,7 @@ void UpdateForm::buildLayout(int k)
         if (const int need = l.check->sizeHint().width(); need > place.width())
             place.setLeft(place.right() + 1 - need);
         l.check->setGeometry(place);
+        l.check->installEventFilter(this);  // Enter moves on from it as from a box
         const auto layoutIndex = static_cast<qint16>(k);
         connect(l.check, &QCheckBox::toggled, this, [this, layoutIndex] { remember(CheckBox, layoutIndex); });
     }
@@ -533,19 +541,14 @@ void UpdateForm::restoreFocus()
 
 bool UpdateForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == moveBar_) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            // The window system moves the dialog as by a title bar, and may keep
-            // the button's release to itself: give the focus back now as well.
-            if (QWindow* w = window()->windowHandle(); w && w->startSystemMove())
-                restoreFocus();
+    if (event->type() == QEvent::KeyPress && keyPressCode(static_cast<QKeyEvent*>(event)) == kEnter) {
+        if (auto* button = qobject_cast<QPushButton*>(watched)) {
+            button->click();
             return true;
-        case QEvent::MouseButtonRelease:
-            restoreFocus();
+        }
+        if (qobject_cast<QCheckBox*>(watched)) {
+            focusNextChild();
             return true;
-        default:
-            return false;
         }
     }
 

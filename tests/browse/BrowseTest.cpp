@@ -5,10 +5,12 @@
 #include "store/Record.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -178,6 +180,43 @@ TEST_F(Browse, SecondCopyOnTheSameCatalogueStops)
     EXPECT_FALSE(second.Load());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("già aperto")));
+}
+
+// The body and the title strip drag the window with any button, until that
+// button is released.
+TEST_F(Browse, BodyAndTitleStripDragTheWindowWithAnyButton)
+{
+    ASSERT_TRUE(load());
+    form->move(50, 60);
+    QWidget* strip = form->findChild<QWidget*>("TitleStrip");
+    ASSERT_TRUE(strip);
+    // A free spot of the body: the client area with no control on it.
+    QPoint free(-1, -1);
+    for (int y = 0; y < form->client()->height() && free.x() < 0; y += 3)
+        for (int x = 0; x < form->client()->width() && free.x() < 0; x += 3)
+            if (!form->client()->childAt(x, y))
+                free = QPoint(x, y);
+    ASSERT_GE(free.x(), 0);
+    const struct {
+        QWidget* surface;
+        QPoint at;
+    } surfaces[] = {{form->client(), free}, {strip, QPoint(20, 5)}};
+    for (const auto& s : surfaces)
+        for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+            SCOPED_TRACE(testing::Message() << s.surface->objectName().toStdString() << " " << button);
+            const QPoint start = form->pos();
+            const QPoint from = s.surface->mapToGlobal(s.at);
+            auto send = [&](QEvent::Type type, const QPoint& global, Qt::MouseButtons held) {
+                QMouseEvent e(type, QPointF(s.surface->mapFromGlobal(global)), QPointF(global),
+                              type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+                QCoreApplication::sendEvent(s.surface, &e);
+            };
+            send(QEvent::MouseButtonPress, from, button);
+            send(QEvent::MouseMove, from + QPoint(25, 15), button);
+            send(QEvent::MouseButtonRelease, from + QPoint(25, 15), Qt::NoButton);
+            send(QEvent::MouseMove, from + QPoint(80, 80), Qt::NoButton);
+            EXPECT_EQ(form->pos(), start + QPoint(25, 15));
+        }
 }
 
 TEST_F(Browse, PopupMenuItemsInOrderWithBoldDefault)

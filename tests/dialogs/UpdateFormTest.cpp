@@ -327,6 +327,18 @@ TEST_F(UpdateFormTest, EveryWayOutButOkIsAnnulla)
     } ways[] = {
         {"O&K", [](UpdateForm* f) { click(f->okupdatebutt()); }, true},
         {"&Annulla", [](UpdateForm* f) { click(f->CancelUpdateButt()); }, false},
+        {"Enter on a focused O&K",
+         [](UpdateForm* f) {
+             f->okupdatebutt()->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(f->okupdatebutt(), Qt::Key_Return);
+         },
+         true},
+        {"Enter on a focused &Annulla",
+         [](UpdateForm* f) {
+             f->CancelUpdateButt()->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(f->CancelUpdateButt(), Qt::Key_Enter, Qt::KeypadModifier);
+         },
+         false},
         {"Esc in the title", [](UpdateForm* f) { QTest::keyClick(f->txtuptitle(1), Qt::Key_Escape); }, false},
         {"Esc in the note", [](UpdateForm* f) { QTest::keyClick(f->txtupnote(1), Qt::Key_Escape); }, false},
         {"window closed", [](UpdateForm* f) { f->close(); }, false},
@@ -470,7 +482,12 @@ TEST_F(UpdateFormTest, EnterMovesOnLikeTabAndNeverClosesTheDialog)
             EXPECT_EQ(focused(), s.to) << s.from->objectName().toStdString();
             EXPECT_TRUE(f->isVisible());
         }
+        // On the check box too, so title, Enter, number, Enter... goes on.
+        f->chkup(0)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(f->chkup(0), Qt::Key_Return);
+        EXPECT_EQ(focused(), f->txtupnumb(0));
+        EXPECT_FALSE(f->chkup(0)->isChecked());
+        click(f->txtupnote(0));
         QTest::keyClicks(f->txtupnote(0), QStringLiteral("a"));
         QTest::keyClick(f->txtupnote(0), Qt::Key_Enter);  // a line break there
         QTest::keyClicks(f->txtupnote(0), QStringLiteral("b"));

@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -173,15 +175,66 @@ TEST_F(Remove, EveryCommandWithoutSelectionOnlySaysSo)
 
 class Routes : public EditFixture {
 protected:
-    void mouse(QEvent::Type type, Qt::MouseButton button, int row)
+    void mouse(QEvent::Type type, Qt::MouseButton button, int row, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QAbstractItemView* list = panel(kReview)->list();
         const QPoint at = list->visualRect(model(kReview)->index(row)).center();
         QMouseEvent e(type, at, list->viewport()->mapToGlobal(at), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, mods);
         QCoreApplication::sendEvent(list->viewport(), &e);
     }
+    void click(Qt::MouseButton button, int row, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseButtonPress, button, row, mods);
+        mouse(QEvent::MouseButtonRelease, button, row, mods);
+    }
+    void doubleClick(Qt::MouseButton button, int row)
+    {
+        click(button, row);
+        mouse(QEvent::MouseButtonDblClick, button, row);
+        mouse(QEvent::MouseButtonRelease, button, row);
+    }
 };
+
+// Only the left button selects, and nothing the user does unselects: the
+// commands always find the entry the user picked last.
+TEST_F(Routes, TheSelectionStaysThroughCtrlAndTheOtherButtons)
+{
+    writeCategory(kReview, {"a", "b", "c"});
+    ASSERT_TRUE(load());
+    form->show();
+    noDialogExpected();
+    click(Qt::LeftButton, 0);
+    ASSERT_EQ(selectedTitle(kReview), TitleField("a", 0));
+    const QString shownNote = panel(kReview)->noteBox()->toPlainText();
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } actions[] = {
+        {"Ctrl+click on the selected item", [&] { click(Qt::LeftButton, 0, Qt::ControlModifier); }},
+        {"Ctrl+Space",
+         [&] {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+             QCoreApplication::sendEvent(panel(kReview)->list(), &key);
+         }},
+        {"middle click on another item", [&] { click(Qt::MiddleButton, 2); }},
+        {"middle double click", [&] { doubleClick(Qt::MiddleButton, 2); }},
+        {"right double click", [&] { doubleClick(Qt::RightButton, 2); }},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.name);
+        click(Qt::LeftButton, 0);
+        a.act();
+        form->popupMenu()->hide();
+        EXPECT_EQ(selectedTitle(kReview), TitleField("a", 0));
+        EXPECT_EQ(panel(kReview)->noteBox()->toPlainText(), shownNote);
+        EXPECT_TRUE(messages.empty());  // a double click of another button modifies nothing
+    }
+    answers = {Modal::Answer::No};
+    press("modifybutt");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Modificare\n\ra ?"));
+}
 
 TEST_F(Routes, PopupActsOnTheSelectedItemNotTheOneUnderThePointer)
 {
