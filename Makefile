@@ -32,7 +32,7 @@ run: build
 	mkdir -p $(RUNDIR)/Data
 	$(BUILD)/tools/makesound $(RUNDIR)/Data/discario.wav
 	$(BUILD)/quietkey/qkregister $(BUILD)/quietkey/libQuietkey.so || true
-	cd $(RUNDIR) && $(CURDIR)/$(BUILD)/src/Discario
+	cd $(RUNDIR) && $(CURDIR)/$(BUILD)/src/discario
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
