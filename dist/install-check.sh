@@ -20,7 +20,12 @@ trap 'rm -rf "$tmp"' EXIT
 root=$tmp/root
 fail() { echo "install check: $*" >&2; exit 1; }
 
-DESTDIR=$root cmake --install "$build" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log" >&2; fail "install failed"; }
+# What `cmake --install` runs, except that its list of installed files goes
+# into the temporary folder too, not over the build's own.
+sed "s#\"$build/\${CMAKE_INSTALL_MANIFEST}\"#\"$tmp/\${CMAKE_INSTALL_MANIFEST}\"#" "$build/cmake_install.cmake" \
+  >"$tmp/cmake_install.cmake"
+DESTDIR=$root cmake -P "$tmp/cmake_install.cmake" >"$tmp/install.log" 2>&1 ||
+  { cat "$tmp/install.log" >&2; fail "install failed"; }
 
 # The files, exactly: nothing missing, nothing of the program's own libraries
 # or headers besides.

@@ -94,7 +94,8 @@ TEST(Hosting, ReadsThePerUserRegistryFirstThenTheSystemOnesInOrder)
     EXPECT_EQ(ControlRegistry::classId(QString::fromLatin1(Quietkeyutton::ProgId)), Quietkeyutton::ClassId);
 
     writeRegistry(firstFile, QStringLiteral("/first/libQuietkey.so.1"));
-    EXPECT_EQ(ControlRegistry::serverPath(Quietkeyutton::ClassId, &answered), QStringLiteral("/first/libQuietkey.so.1"));
+    EXPECT_EQ(ControlRegistry::serverPath(Quietkeyutton::ClassId, &answered),
+              QStringLiteral("/first/libQuietkey.so.1"));
     EXPECT_EQ(answered, firstFile);
 
     ASSERT_EQ(TemporaryRegistry::callServer("DllRegisterServer"), StatusOk);

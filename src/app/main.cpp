@@ -66,9 +66,10 @@ public:
     }
 };
 
-const QCommandLineOption CheckInstall(QStringLiteral("check-install"),
-                                      QStringLiteral("Dice dove si trovano il suono di avvio e la libreria dei "
-                                                     "pulsanti Quietkey, prova a crearne uno ed esce: 0 se c'è tutto."));
+const QCommandLineOption CheckInstall(
+    QStringLiteral("check-install"),
+    QStringLiteral("Dice dove si trovano il suono di avvio e la libreria dei pulsanti Quietkey, prova a crearne uno "
+                   "ed esce: 0 se c'è tutto."));
 
 void describe(QCommandLineParser& parser)
 {

@@ -24,6 +24,11 @@ protected:
             ASSERT_TRUE(QDir(tmp_.path()).mkdir(QString::fromLatin1(folder)));
         }
         QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A copy of the program that user nobody can surely reach, whatever
+        // the rights on the folders above the build.
+        if (::geteuid() == 0) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(DISCARIO_PROGRAM), path("discario")));
+        }
     }
 
     // Locked folders open again, so that the temporary folder can go.
@@ -79,7 +84,7 @@ protected:
             process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"),
                                                                  QStringLiteral("--regid=65534"),
                                                                  QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                                                                 QStringLiteral(DISCARIO_PROGRAM)}
+                                                                 path("discario")}
                                                          + args);
         else
             process.start(QStringLiteral(DISCARIO_PROGRAM), args);
