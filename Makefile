@@ -4,10 +4,14 @@ BUILD     ?= build
 RUNDIR    ?= $(CURDIR)/rundir
 JOBS      ?= $(shell nproc)
 APT_PKGS  := cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev libqt6multimedia6 \
-             qt6-qpa-plugins libgl-dev libgtest-dev googletest fonts-dejavu-core fonts-liberation
+             qt6-qpa-plugins libgl-dev libgtest-dev googletest fonts-dejavu-core fonts-liberation \
+             desktop-file-utils appstream
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+PREFIX    ?= /usr/local
+DESTDIR   ?=
+CONFIGURE := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test bench fuzz clean screenshot
+.PHONY: all deps build run test bench fuzz clean screenshot install package
 
 all: build
 
@@ -22,7 +26,7 @@ deps:
 	fi
 
 $(BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -32,10 +36,26 @@ run: build
 	mkdir -p $(RUNDIR)/Data
 	$(BUILD)/tools/makesound $(RUNDIR)/Data/discario.wav
 	$(BUILD)/quietkey/qkregister $(BUILD)/quietkey/libQuietkey.so || true
-	cd $(RUNDIR) && $(CURDIR)/$(BUILD)/src/Discario
+	cd $(RUNDIR) && $(CURDIR)/$(BUILD)/src/discario
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Installs under $(PREFIX) (inside $(DESTDIR) when given) and records the quiet
+# button library in /etc/xdg/Quietkey/registry.ini (also inside $(DESTDIR)).
+install: deps
+	$(CONFIGURE) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" $(if $(DESTDIR),,$(SUDO)) cmake --install $(BUILD)
+
+# build/discario_<version>_amd64.deb, laid out under /usr.
+package: deps
+	@dpkg -s dpkg-dev file >/dev/null 2>&1 || \
+	  ($(SUDO) apt-get update -qq && \
+	   DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends dpkg-dev file)
+	$(CONFIGURE) -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/discario_bench

@@ -21,7 +21,7 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do xdpyinfo >/dev/null 2>&1 && break; sleep 0.5; 
 convert -size 900x620 gradient:'#2e6b3a'-'#9cc28a' "$work/desk.png"
 display -window root "$work/desk.png" || true   # a coloured desktop, so the outline shows
 cd "$work"
-QT_QPA_PLATFORM=xcb "$build/src/Discario" >/dev/null 2>&1 &
+QT_QPA_PLATFORM=xcb "$build/src/discario" >/dev/null 2>&1 &
 app=$!
 sleep 2
 import -window root "$out/splash.png"

@@ -28,7 +28,8 @@ IClassFactory* classFactory(const QUuid& clsid, QString* error)
     const QString classText = clsid.toString();
     const QString path = ControlRegistry::serverPath(clsid);
     if (path.isEmpty()) {
-        fail(error, QStringLiteral("Control class %1 is not registered in %2.").arg(classText, ControlRegistry::path()));
+        fail(error, QStringLiteral("Control class %1 is not registered in %2.")
+                        .arg(classText, ControlRegistry::searchPath().join(QStringLiteral(", "))));
         return nullptr;
     }
     if (!QFileInfo::exists(path)) {

@@ -22,6 +22,24 @@ QString classKey(const QUuid& clsid)
     return QStringLiteral("CLSID/") + idText(clsid);
 }
 
+const QString RegistryName = QStringLiteral("/Quietkey/registry.ini");
+
+// The value of `key` in the first registry of the search path that has it;
+// `file` receives that registry. Files that are missing read as empty.
+QString lookUp(const QString& key, QString* file)
+{
+    for (const QString& candidate : ControlRegistry::searchPath()) {
+        const QSettings settings(candidate, QSettings::IniFormat);
+        const QString value = settings.value(key).toString();
+        if (!value.isEmpty()) {
+            if (file)
+                *file = candidate;
+            return value;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 QString ControlRegistry::path()
@@ -29,8 +47,21 @@ QString ControlRegistry::path()
     const QString overridden = qEnvironmentVariable("QUIETKEY_REGISTRY");
     if (!overridden.isEmpty())
         return overridden;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/Quietkey/registry.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + RegistryName;
+}
+
+QStringList ControlRegistry::searchPath()
+{
+    QStringList files{path()};
+    // The generic config locations are the per-user folder followed by those
+    // of $XDG_CONFIG_DIRS; the per-user one is already in as path().
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        const QString file = folder + RegistryName;
+        if (folder != userFolder && !files.contains(file))
+            files.append(file);
+    }
+    return files;
 }
 
 bool ControlRegistry::registerClass(const QUuid& clsid, const QString& progId, const QUuid& typeLib,
@@ -64,16 +95,20 @@ bool ControlRegistry::unregisterClass(const QUuid& clsid)
     return settings.status() == QSettings::NoError;
 }
 
-QString ControlRegistry::serverPath(const QUuid& clsid)
+QString ControlRegistry::serverPath(const QUuid& clsid, QString* registry)
 {
-    const QSettings settings(path(), QSettings::IniFormat);
-    return settings.value(classKey(clsid) + QStringLiteral("/InprocServer32")).toString();
+    QString file;
+    const QString server = lookUp(classKey(clsid) + QStringLiteral("/InprocServer32"), &file);
+    if (server.isEmpty())
+        return {};
+    if (registry)
+        *registry = file;
+    return QDir::cleanPath(QFileInfo(file).absoluteDir().absoluteFilePath(server));
 }
 
 QUuid ControlRegistry::classId(const QString& progId)
 {
-    const QSettings settings(path(), QSettings::IniFormat);
-    return QUuid::fromString(settings.value(QStringLiteral("ProgID/") + progId + QStringLiteral("/CLSID")).toString());
+    return QUuid::fromString(lookUp(QStringLiteral("ProgID/") + progId + QStringLiteral("/CLSID"), nullptr));
 }
 
 } // namespace quietkey

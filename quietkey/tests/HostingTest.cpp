@@ -10,6 +10,8 @@
 #include "quietkey/PropertyBag.h"
 #include "quietkey/Quietkeyutton.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
@@ -61,6 +63,82 @@ TEST(Hosting, QkregisterRefusesWhatIsNotAControlServer)
     EXPECT_EQ(runQkregister({}), 2);
     EXPECT_EQ(runQkregister({QStringLiteral("/nonexistent/libQuietkey.so")}), 1);
     EXPECT_FALSE(QFileInfo::exists(registry.path()));
+}
+
+// Writes a registry file that maps the class to `server`, as given.
+void writeRegistry(const QString& file, const QString& server)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("CLSID/c6f9cdd6-4389-4110-a51a-373f3e5f0f7a/InprocServer32"), server);
+    settings.setValue(QStringLiteral("ProgID/Quietkeyutton.Quietkeyutt/CLSID"),
+                      QStringLiteral("c6f9cdd6-4389-4110-a51a-373f3e5f0f7a"));
+}
+
+TEST(Hosting, ReadsThePerUserRegistryFirstThenTheSystemOnesInOrder)
+{
+    TemporaryRegistry registry;
+    const QString first = registry.folder() + QStringLiteral("/first");
+    const QString second = registry.folder() + QStringLiteral("/second");
+    qputenv("XDG_CONFIG_DIRS", (first + QLatin1Char(':') + second).toLocal8Bit());
+    const QString firstFile = first + QStringLiteral("/Quietkey/registry.ini");
+    const QString secondFile = second + QStringLiteral("/Quietkey/registry.ini");
+    EXPECT_EQ(ControlRegistry::searchPath(), QStringList({registry.path(), firstFile, secondFile}));
+
+    // A relative path is taken from the folder of the file that holds it.
+    writeRegistry(secondFile, QStringLiteral("../../lib/libQuietkey.so.1"));
+    QString answered;
+    EXPECT_EQ(ControlRegistry::serverPath(Quietkeyutton::ClassId, &answered),
+              registry.folder() + QStringLiteral("/lib/libQuietkey.so.1"));
+    EXPECT_EQ(answered, secondFile);
+    EXPECT_EQ(ControlRegistry::classId(QString::fromLatin1(Quietkeyutton::ProgId)), Quietkeyutton::ClassId);
+
+    writeRegistry(firstFile, QStringLiteral("/first/libQuietkey.so.1"));
+    EXPECT_EQ(ControlRegistry::serverPath(Quietkeyutton::ClassId, &answered),
+              QStringLiteral("/first/libQuietkey.so.1"));
+    EXPECT_EQ(answered, firstFile);
+
+    ASSERT_EQ(TemporaryRegistry::callServer("DllRegisterServer"), StatusOk);
+    EXPECT_EQ(ControlRegistry::serverPath(Quietkeyutton::ClassId, &answered), Library);
+    EXPECT_EQ(answered, registry.path());
+
+    // Unregistering touches the per-user registry only.
+    ASSERT_EQ(TemporaryRegistry::callServer("DllUnregisterServer"), StatusOk);
+    EXPECT_EQ(ControlRegistry::serverPath(Quietkeyutton::ClassId), QStringLiteral("/first/libQuietkey.so.1"));
+}
+
+// An install stages the library and the system registry under a root of its
+// own; the entry must stay valid under that root and once moved to /.
+TEST(Hosting, QkregisterWritesASystemRegistryThatMovesWithItsTree)
+{
+    TemporaryRegistry registry;
+    const QString root = registry.folder() + QStringLiteral("/root");
+    const QString staged = root + QStringLiteral("/usr/lib/libQuietkey.so.1");
+    const QString file = root + QStringLiteral("/etc/xdg/Quietkey/registry.ini");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/usr/lib")));
+    ASSERT_TRUE(QFile::copy(Library, staged));
+
+    ASSERT_EQ(runQkregister({QStringLiteral("--registry"), file, staged}), 0);
+    const QSettings written(file, QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("CLSID/c6f9cdd6-4389-4110-a51a-373f3e5f0f7a/InprocServer32")).toString(),
+              QStringLiteral("../../../usr/lib/libQuietkey.so.1"));
+    EXPECT_EQ(written.value(QStringLiteral("ProgID/Quietkeyutton.Quietkeyutt/CLSID")).toString(),
+              QStringLiteral("c6f9cdd6-4389-4110-a51a-373f3e5f0f7a"));
+    EXPECT_FALSE(QFileInfo::exists(registry.path())) << "the per-user registry was written";
+
+    qputenv("XDG_CONFIG_DIRS", (root + QStringLiteral("/etc/xdg")).toLocal8Bit());
+    EXPECT_EQ(ControlRegistry::serverPath(Quietkeyutton::ClassId), staged);
+    QWidget dialog;
+    QString error;
+    EXPECT_NE(ControlHost::createControl(Quietkeyutton::ClassId, &dialog, nullptr, {}, &error), nullptr)
+        << error.toStdString();
+
+    // Removing the entry removes the emptied file and its folder, nothing above.
+    ASSERT_EQ(runQkregister({QStringLiteral("-u"), QStringLiteral("--registry"), file, staged}), 0);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/etc/xdg/Quietkey")));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/etc/xdg")));
+    EXPECT_EQ(runQkregister({QStringLiteral("--registry")}), 2);
 }
 
 TEST(Hosting, CreatesTheControlByClassIdWithItsSavedProperties)

@@ -5,17 +5,29 @@
 #include <QLibrary>
 
 TemporaryRegistry::TemporaryRegistry()
-    : m_previous(qgetenv("QUIETKEY_REGISTRY")), m_hadPrevious(qEnvironmentVariableIsSet("QUIETKEY_REGISTRY"))
+    : m_registry(save("QUIETKEY_REGISTRY")), m_configDirs(save("XDG_CONFIG_DIRS"))
 {
     qputenv("QUIETKEY_REGISTRY", path().toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", m_dir.filePath(QStringLiteral("no-system-registry")).toLocal8Bit());
 }
 
 TemporaryRegistry::~TemporaryRegistry()
 {
-    if (m_hadPrevious)
-        qputenv("QUIETKEY_REGISTRY", m_previous);
+    restore(m_registry);
+    restore(m_configDirs);
+}
+
+TemporaryRegistry::Saved TemporaryRegistry::save(const char* name)
+{
+    return {name, qgetenv(name), qEnvironmentVariableIsSet(name)};
+}
+
+void TemporaryRegistry::restore(const Saved& saved)
+{
+    if (saved.wasSet)
+        qputenv(saved.name, saved.value);
     else
-        qunsetenv("QUIETKEY_REGISTRY");
+        qunsetenv(saved.name);
 }
 
 QString TemporaryRegistry::path() const

@@ -804,9 +804,10 @@ QImage drawBannerSheet()
     return sheet;
 }
 
-QImage drawWindowIcon(int n)
+// The window icon drawn on a design square of 32 units, at any pixel size.
+QImage drawWindowIcon(int n, int size)
 {
-    return canvas(32, 32, [n](QPainter& p) {
+    return canvas(size, size, 32, 32, [n](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 70));
         p.drawEllipse(QPointF(16.6, 16.8), 15, 15);
@@ -1074,7 +1075,14 @@ QPixmap windowIcon(int n)
 {
     if (n < 0 || n >= BannerFrames)
         return {};
-    return cached(QStringLiteral("icon/%1").arg(n), [n] { return drawWindowIcon(n); });
+    return cached(QStringLiteral("icon/%1").arg(n), [n] { return drawWindowIcon(n, 32); });
+}
+
+QImage applicationIcon(int size)
+{
+    if (size <= 0)
+        return {};
+    return drawWindowIcon(0, size);
 }
 
 QPixmap imagezqk()

@@ -9,6 +9,7 @@
 // QGuiApplication exists. An argument out of range yields a null pixmap
 // (or a null icon).
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 class QString;
@@ -33,6 +34,9 @@ QPixmap leftIco();                       // 32x32, shown while it is out
 QPixmap bannerSheet();                   // 723x198
 QPixmap bannerCell(int n);               // 241x33, n = 0..17
 QPixmap windowIcon(int n);               // 32x32, n = 0..15, in step with bannerCell(n)
+// The program's icon for the desktop: the first window icon drawn afresh at
+// size x size pixels (not scaled from the 32x32 picture), not cached.
+QImage applicationIcon(int size);
 
 QPixmap imagezqk();                      // 241x33 still picture at the banner's place
 QPixmap searchImage();                   // 277x285, the search panel's picture

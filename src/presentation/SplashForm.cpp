@@ -78,6 +78,14 @@ QString SplashForm::findStartSound(const QString& baseDir)
     return data.absoluteFilePath(file);
 }
 
+QString SplashForm::findStartSound(const QStringList& baseDirs)
+{
+    for (const QString& dir : baseDirs)
+        if (QString path = findStartSound(dir); !path.isEmpty())
+            return path;
+    return {};
+}
+
 void SplashForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -117,7 +125,7 @@ void SplashForm::leave()
 
 void SplashForm::playStartSound()
 {
-    const QString path = findStartSound(QDir::currentPath());
+    const QString path = findStartSound(soundFolders_.isEmpty() ? QStringList{QDir::currentPath()} : soundFolders_);
     if (path.isEmpty())
         return;
 #ifdef DISCARIO_HAVE_MULTIMEDIA

@@ -2,6 +2,7 @@
 // The start-up window: a frameless picture that plays the start sound and,
 // after five seconds or at the first click, hides itself and hands over to
 // the main window. It is only hidden afterwards, never shown again.
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +24,12 @@ public:
     // The start sound "Data/discario.wav" under `baseDir`, the folder and the
     // file matched without regard to letter case; empty when there is none.
     static QString findStartSound(const QString& baseDir);
+    // The first sound found under `baseDirs`, in order; empty when there is none.
+    static QString findStartSound(const QStringList& baseDirs);
+
+    // The folders the start sound is looked for under, in order; the current
+    // directory alone unless set. Set before the splash is shown.
+    void setSoundFolders(const QStringList& folders) { soundFolders_ = folders; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -34,6 +41,7 @@ private:
     void playStartSound();
 
     std::function<void()> showMain_;
+    QStringList soundFolders_;
     QTimer* TimerSplash;
     QFrame* Shape1;
     QLabel* Image1;

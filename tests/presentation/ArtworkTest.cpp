@@ -40,6 +40,22 @@ TEST(Artwork, AnimationFramesAllDiffer)
     EXPECT_TRUE(Artwork::windowIcon(16).isNull());
 }
 
+// The desktop icon is the first window icon, drawn sharp at every size a
+// desktop asks for, transparent round the disc.
+TEST(Artwork, ApplicationIconIsTheWindowIconAtAnySize)
+{
+    EXPECT_EQ(Artwork::applicationIcon(32).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              image(Artwork::windowIcon(0)));
+    for (const int size : {16, 24, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const QImage icon = Artwork::applicationIcon(size);
+        ASSERT_EQ(icon.size(), QSize(size, size));
+        EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(icon.pixel(size / 2 + size / 4, size / 2)), 255);
+    }
+    EXPECT_TRUE(Artwork::applicationIcon(0).isNull());
+}
+
 TEST(Artwork, EveryCategoryHasItsOwnIcon)
 {
     QSet<QByteArray> seen;

@@ -109,6 +109,22 @@ TEST(SplashForm, FindsTheStartSoundWhateverTheCase)
     }
 }
 
+// The current folder first, then the installed program's data folder.
+TEST(SplashForm, StartSoundComesFromTheFirstFolderThatHasIt)
+{
+    QTemporaryDir none, second, third;
+    for (const QTemporaryDir* dir : {&second, &third}) {
+        ASSERT_TRUE(QDir(dir->path()).mkdir(QStringLiteral("Data")));
+        touch(dir->filePath(QStringLiteral("Data/discario.wav")));
+    }
+    EXPECT_EQ(SplashForm::findStartSound(QStringList{none.path(), second.path(), third.path()}),
+              QFileInfo(second.filePath(QStringLiteral("Data/discario.wav"))).absoluteFilePath());
+    EXPECT_EQ(SplashForm::findStartSound(QStringList{third.path(), second.path()}),
+              QFileInfo(third.filePath(QStringLiteral("Data/discario.wav"))).absoluteFilePath());
+    EXPECT_TRUE(SplashForm::findStartSound(QStringList{none.path()}).isEmpty());
+    EXPECT_TRUE(SplashForm::findStartSound(QStringList{}).isEmpty());
+}
+
 TEST(SplashForm, MissingStartSoundIsEmpty)
 {
     QTemporaryDir base;
