@@ -28,30 +28,30 @@ IClassFactory* classFactory(const QUuid& clsid, QString* error)
     const QString classText = clsid.toString();
     const QString path = ControlRegistry::serverPath(clsid);
     if (path.isEmpty()) {
-        fail(error, QStringLiteral("Control class %1 is not registered in %2.")
+        fail(error, QStringLiteral("La classe di controllo %1 non è registrata in %2.")
                         .arg(classText, ControlRegistry::searchPath().join(QStringLiteral(", "))));
         return nullptr;
     }
     if (!QFileInfo::exists(path)) {
-        fail(error, QStringLiteral("The library %1 registered for control class %2 is missing.").arg(path, classText));
+        fail(error, QStringLiteral("Manca la libreria %1, registrata per la classe di controllo %2.").arg(path, classText));
         return nullptr;
     }
     QLibrary library(path);
     if (!library.load()) {
-        fail(error, QStringLiteral("The library %1 of control class %2 cannot be loaded: %3")
+        fail(error, QStringLiteral("Impossibile caricare la libreria %1 della classe di controllo %2: %3")
                         .arg(path, classText, library.errorString()));
         return nullptr;
     }
     const auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(library.resolve("DllGetClassObject"));
     if (!getClassObject) {
-        fail(error, QStringLiteral("The library %1 is not a control server (no DllGetClassObject).").arg(path));
+        fail(error, QStringLiteral("La libreria %1 non è un server di controlli (manca DllGetClassObject).").arg(path));
         return nullptr;
     }
     void* factory = nullptr;
     const int status = getClassObject(classText.toLatin1().constData(), ClassFactoryId.toString().toLatin1().constData(),
                                       &factory);
     if (status != StatusOk || !factory) {
-        fail(error, QStringLiteral("The library %1 has no class object for %2 (status %3).")
+        fail(error, QStringLiteral("La libreria %1 non offre la classe %2 (stato %3).")
                         .arg(path, classText)
                         .arg(status));
         return nullptr;
@@ -71,7 +71,7 @@ IQuietkeyutt* ControlHost::createControl(const QUuid& clsid, QWidget* parent, IC
     const int status = factory->createInstance(Quietkeyutton::InterfaceId.toString().toLatin1().constData(), parent,
                                                site, &object);
     if (status != StatusOk || !object) {
-        fail(error, QStringLiteral("Control class %1 cannot be created (status %2).").arg(clsid.toString()).arg(status));
+        fail(error, QStringLiteral("Impossibile creare un controllo della classe %1 (stato %2).").arg(clsid.toString()).arg(status));
         return nullptr;
     }
     auto* control = static_cast<IQuietkeyutt*>(object);

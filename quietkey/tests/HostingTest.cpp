@@ -178,20 +178,21 @@ TEST(Hosting, FailsWithAClearErrorWhenTheClassCannotBeCreated)
     QString error;
 
     EXPECT_EQ(ControlHost::createControl(Quietkeyutton::ClassId, &dialog, nullptr, {}, &error), nullptr);
-    EXPECT_TRUE(error.contains(QStringLiteral("{c6f9cdd6-4389-4110-a51a-373f3e5f0f7a} is not registered")))
+    EXPECT_TRUE(error.startsWith(QStringLiteral("La classe di controllo {c6f9cdd6-4389-4110-a51a-373f3e5f0f7a} "
+                                                "non è registrata in ")))
         << error.toStdString();
 
     ASSERT_TRUE(ControlRegistry::registerClass(Quietkeyutton::ClassId, QString::fromLatin1(Quietkeyutton::ProgId),
                                                Quietkeyutton::LibraryId, QStringLiteral("/nonexistent/libQuietkey.so")));
     EXPECT_EQ(ControlHost::createControl(Quietkeyutton::ClassId, &dialog, nullptr, {}, &error), nullptr);
-    EXPECT_EQ(error, QStringLiteral("The library /nonexistent/libQuietkey.so registered for control class "
-                                    "{c6f9cdd6-4389-4110-a51a-373f3e5f0f7a} is missing."));
+    EXPECT_EQ(error, QStringLiteral("Manca la libreria /nonexistent/libQuietkey.so, registrata per la classe di "
+                                    "controllo {c6f9cdd6-4389-4110-a51a-373f3e5f0f7a}."));
 
     // A file that is there but is no control server.
     ASSERT_TRUE(ControlRegistry::registerClass(Quietkeyutton::ClassId, QString::fromLatin1(Quietkeyutton::ProgId),
                                                Quietkeyutton::LibraryId, registry.path()));
     EXPECT_EQ(ControlHost::createControl(Quietkeyutton::ClassId, &dialog, nullptr, {}, &error), nullptr);
-    EXPECT_TRUE(error.contains(QStringLiteral("cannot be loaded"))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Impossibile caricare la libreria "))) << error.toStdString();
 
     EXPECT_TRUE(dialog.children().isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "presentation/Artwork.h"
 #include "presentation/FramedPicture.h"
+#include "presentation/Twips.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -23,16 +24,7 @@ constexpr QRect Label1Rect(8, 248, 497, 161);   // 120,3720 7455 x 2415
 
 const QString LineBreak = QStringLiteral("\n\r");
 
-QFont franklin(qreal points, bool italic)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Franklin Gothic Medium"), QStringLiteral("Libre Franklin"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Sans Serif")});
-    font.setPointSizeF(points);
-    font.setItalic(italic);
-    return font;
-}
+const QString Franklin = QStringLiteral("Franklin Gothic Medium");
 
 } // namespace
 
@@ -40,10 +32,10 @@ QFont franklin(qreal points, bool italic)
 // step the size down until all eight lines fit the label unbroken.
 void frmAbout::fitLabelFont(const QString& shown)
 {
-    QFont font = franklin(11.25, false);
+    QFont font;
     const QRect box(QPoint(0, 0), Label1->size());
     for (qreal points = 11.25; points >= 7.0; points -= 0.25) {
-        font.setPointSizeF(points);
+        font = programFont(Franklin, points);
         const QFontMetrics metrics(font);
         const QRect needed = metrics.boundingRect(box, Qt::AlignLeft | Qt::AlignTop, shown);
         if (needed.width() <= box.width() && needed.height() <= box.height())
@@ -65,7 +57,7 @@ frmAbout::frmAbout(QWidget* mainWindow)
     setWindowTitle(QStringLiteral("About... Discario"));
     setFixedSize(FormSize);
     setModal(false);
-    setFont(franklin(9.75, true));
+    setFont(programFont(Franklin, 9.75, false, true));
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -74,7 +66,7 @@ frmAbout::frmAbout(QWidget* mainWindow)
 
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(Label1Rect);
-    Label1->setFont(franklin(11.25, false));
+    Label1->setFont(programFont(Franklin, 11.25));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setWordWrap(true);
     Label1->setTextFormat(Qt::PlainText);
@@ -90,7 +82,7 @@ frmAbout::frmAbout(QWidget* mainWindow)
 
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(CmdOKRect);
-    cmdOK->setFont(franklin(12, true));
+    cmdOK->setFont(programFont(Franklin, 12, false, true));
     // Default and cancel at once: QDialog sends Enter to the default button
     // and turns Esc into reject(); both end in done().
     cmdOK->setDefault(true);
