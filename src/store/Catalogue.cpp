@@ -18,6 +18,28 @@ qint64 recordsPerBlock(int recordLength)
     return std::max<qint64>(1, kBlockBytes / recordLength);
 }
 
+// What a read-only catalogue holds for a category file that does not exist:
+// an empty file that cannot be written.
+class EmptyFile final : public File {
+public:
+    Status readAt(qint64, char*, qint64, qint64* got) override
+    {
+        *got = 0;
+        return Status::ok();
+    }
+    Status writeAt(qint64, const char*, qint64) override { return refused(); }
+    Status size(qint64* bytes) override
+    {
+        *bytes = 0;
+        return Status::ok();
+    }
+    Status truncate(qint64) override { return refused(); }
+    Status sync() override { return Status::ok(); }
+
+private:
+    static Status refused() { return Status::error(Status::Code::ReadOnly, QStringLiteral("Il file non esiste.")); }
+};
+
 }  // namespace
 
 Catalogue::Catalogue(Env* env, QString baseDir) : env_(env), baseDir_(std::move(baseDir))
@@ -74,6 +96,10 @@ Status Catalogue::startUp()
     for (const QString& n : names)
         if (n.compare(kDataDirName, Qt::CaseInsensitive) == 0 && (found.isEmpty() || n == kDataDirName))
             found = n;
+    if (found.isEmpty() && readOnly_)
+        return Status::error(Status::Code::NotFound,
+                             QStringLiteral("La cartella dei dati \"%1\" non esiste: non c'è nessun catalogo da leggere.")
+                                 .arg(dataDir_));
     if (found.isEmpty()) {
         s = env_->makeDir(baseDir_ + QLatin1Char('/') + kDataDirName);
         if (s.isOk())
@@ -121,7 +147,21 @@ Status Catalogue::OpenCategoryFile(int cat, int n)
         CloseFile(n);
         return s;
     }
-    return openPath(n, cat, path, Env::Open::ReadWriteCreate);
+    if (!readOnly_)
+        return openPath(n, cat, path, Env::Open::ReadWriteCreate);
+    s = openPath(n, cat, path, Env::Open::ReadOnly);
+    if (s.code() == Status::Code::NotFound && env_->kind(path) == Env::Kind::Missing) {
+        Slot& sl = slots_[n];
+        sl.cat = cat;
+        sl.file = std::make_unique<EmptyFile>();
+        return Status::ok();
+    }
+    return s;
+}
+
+Status Catalogue::refuseWrite() const
+{
+    return Status::error(Status::Code::ReadOnly, QStringLiteral("Il catalogo è aperto in sola lettura."));
 }
 
 Status Catalogue::CountRecords(int cat, int n)
@@ -159,6 +199,8 @@ Status Catalogue::ReadRecord(int n, long long record, Record* out)
 
 Status Catalogue::WriteRecord(int n, long long record, const Record& rec)
 {
+    if (readOnly_)
+        return refuseWrite();
     Slot* sl = slot(n);
     if (!sl || record < 1)
         return Status::ioError(QStringLiteral("Nessun file aperto."));
@@ -189,6 +231,8 @@ Status Catalogue::WriteRecord(int n, long long record, const Record& rec)
 
 Status Catalogue::AppendRecord(int cat, const Record& rec)
 {
+    if (readOnly_)
+        return refuseWrite();
     Slot* sl = slot(kShownSlot);
     if (!sl || sl->cat != cat)
         return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));
@@ -367,6 +411,8 @@ Status Catalogue::rewriteWithout(int cat, const QByteArray& titleField, long lon
 
 Status Catalogue::CompactCategory(int cat, const QByteArray& titleField, long long recordNumber)
 {
+    if (readOnly_)
+        return refuseWrite();
     Slot* shown = slot(kShownSlot);
     if (!shown || shown->cat != cat)
         return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));

@@ -37,7 +37,15 @@ public:
 
     // Start-up: makes the data folder when it is missing, locks it against a
     // second copy of the program (Busy), opens Review in slot 1 and counts it.
+    // Read-only: a missing data folder is NotFound and nothing is made.
     Status startUp();
+
+    // Read-only mode, chosen before startUp: the same folder lock is taken,
+    // files are opened read-only and never created (a missing category file
+    // is an empty category), and every write (WriteRecord, AppendRecord,
+    // CompactCategory) is refused with Code::ReadOnly, touching nothing.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool readOnly() const { return readOnly_; }
 
     Status OpenCategoryFile(int cat, int slot);
     Status CountRecords(int cat, int slot);
@@ -101,7 +109,10 @@ private:
     Status rewriteWithout(int cat, const QByteArray& titleField, long long recordNumber,
                           File* src, File* dst, long long* written);
 
+    Status refuseWrite() const;
+
     Env* env_;
+    bool readOnly_ = false;
     QString baseDir_;
     QString dataDir_;
     std::unique_ptr<Env::Lock> lock_;
