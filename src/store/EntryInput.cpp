@@ -1,6 +1,6 @@
 #include "EntryInput.h"
 
-#include "store/Codepage.h"
+#include "Codepage.h"
 
 #include <optional>
 

@@ -7,8 +7,8 @@
 // faithfully is refused instead of altered: a number outside the 16-bit range,
 // or a character the code page has no byte for. The caller then shows the
 // problems and lets the user correct the dialog; nothing is written.
-#include "store/CategoryTable.h"
-#include "store/Record.h"
+#include "CategoryTable.h"
+#include "Record.h"
 
 #include <QString>
 #include <QStringList>
