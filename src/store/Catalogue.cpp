@@ -572,28 +572,54 @@ long long Catalogue::stagedRecords(int cat) const
 
 Status Catalogue::stageRecords(int cat, const QByteArray& records)
 {
-    auto it = staged_.find(cat);
     const int len = category(cat).recordLength;
-    if (it == staged_.end() || it->second.keepTail || records.size() % len != 0)
+    Staged* st = nullptr;
+    Status s = makeRoom(cat, records.size() % len == 0 ? records.size() / len : -1, &st);
+    if (!s.isOk())
+        return s;
+    st->pending += records;
+    return writePending(cat, *st, false);
+}
+
+Status Catalogue::stageRecord(int cat, const Record& record)
+{
+    Staged* st = nullptr;
+    Status s = makeRoom(cat, 1, &st);
+    if (!s.isOk())
+        return s;
+    const qsizetype at = st->pending.size();
+    st->pending.resize(at + category(cat).recordLength);
+    record.encode(category(cat).layout, st->pending.data() + at);
+    return writePending(cat, *st, false);
+}
+
+Status Catalogue::makeRoom(int cat, qsizetype records, Staged** staged)
+{
+    auto it = staged_.find(cat);
+    if (it == staged_.end() || it->second.keepTail || records < 0)
         return Status::error(Status::Code::Invalid,
                              QStringLiteral("Elementi non accettati dalla riscrittura della sezione %1.")
                                  .arg(category(cat).name()));
-    Staged& st = it->second;
-    const long long after = stagedRecords(cat) + records.size() / len;
+    const long long after = stagedRecords(cat) + records;
     if (after > kMaxRecords)
         return Status::error(Status::Code::TooLarge,
                              QStringLiteral("La sezione %1 conterrebbe %2 elementi, oltre il massimo possibile (%3).")
                                  .arg(category(cat).name())
                                  .arg(after)
                                  .arg(kMaxRecords));
-    st.pending += records;
-    if (st.pending.size() < kBlockBytes)
+    *staged = &it->second;
+    return Status::ok();
+}
+
+Status Catalogue::writePending(int cat, Staged& st, bool all)
+{
+    if (st.pending.isEmpty() || (!all && st.pending.size() < kBlockBytes))
         return Status::ok();
     Status s = st.file->writeAt(st.bytes, st.pending.constData(), st.pending.size());
     if (s.isOk()) {
         st.bytes += st.pending.size();
-        st.records += st.pending.size() / len;
-        st.pending.clear();
+        st.records += st.pending.size() / category(cat).recordLength;
+        st.pending.truncate(0);
     }
     return s;
 }
@@ -603,14 +629,9 @@ Status Catalogue::commitRewrites()
     // Every temporary file complete and on the disk before the first rename.
     Status s;
     for (auto& [cat, st] : staged_) {
-        if (!st.pending.isEmpty())
-            s = st.file->writeAt(st.bytes, st.pending.constData(), st.pending.size());
-        if (s.isOk()) {
-            st.bytes += st.pending.size();
-            st.records += st.pending.size() / category(cat).recordLength;
-            st.pending.clear();
+        s = writePending(cat, st, true);
+        if (s.isOk())
             s = st.file->sync();
-        }
         if (!s.isOk()) {
             abandonRewrites();
             return s;

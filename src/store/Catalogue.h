@@ -89,6 +89,8 @@ public:
     // Whole records of the category's layout, after those already staged.
     // TooLarge when the category would hold more than kMaxRecords.
     Status stageRecords(int cat, const QByteArray& records);
+    // One record, encoded straight into the staged bytes.
+    Status stageRecord(int cat, const Record& record);
     // The records the category will hold once committed (0 when not begun).
     long long stagedRecords(int cat) const;
     Status commitRewrites();
@@ -172,6 +174,11 @@ private:
         bool keepTail = false;
     };
     std::map<int, Staged> staged_;   // by category, renamed in tab order
+    // The staged category if it can take `records` more (negative: a byte
+    // count that is no whole number of records).
+    Status makeRoom(int cat, qsizetype records, Staged** staged);
+    // Writes the staged bytes once they fill a block, or all of them.
+    Status writePending(int cat, Staged& st, bool all);
     std::array<qint16, kCategoryCount> recordCount_{};
     std::array<long long, kCategoryCount> fileRecords_{};
     std::array<Record, kCategoryCount> buffers_{};
