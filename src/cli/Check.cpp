@@ -173,19 +173,6 @@ QString report(int c, const Findings& f)
     return text;
 }
 
-// Whether the folder holds a data folder (any letter case), so --fix-tags
-// does not make one.
-bool hasDataFolder(const Context& ctx, const QString& folder)
-{
-    QStringList names;
-    if (!ctx.env->listDir(folder, &names).isOk())
-        return true;  // the start-up says what is wrong
-    for (const QString& n : names)
-        if (n.compare(QLatin1String("zibaldon"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 int checkCatalogue(const Context& ctx, const CheckOptions& options)

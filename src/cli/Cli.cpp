@@ -175,6 +175,17 @@ Status openCatalogue(const Context& ctx, const QString& folder, Catalogue* cat)
     return s;
 }
 
+bool hasDataFolder(const Context& ctx, const QString& folder)
+{
+    QStringList names;
+    if (!ctx.env->listDir(folder, &names).isOk())
+        return true;
+    for (const QString& n : names)
+        if (n.compare(QLatin1String("zibaldon"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 int search(const Context& ctx, const QString& folder, const QString& text)
 {
     Catalogue cat(ctx.env, folder);

@@ -120,9 +120,28 @@ Status Reader::rewind()
     return source_->rewind();
 }
 
+qsizetype Reader::appendRun(QByteArray* data, bool quoted)
+{
+    // The bytes up to the next one that means something here, in one piece.
+    if (pos_ >= buffer_.size() && peek() < 0)
+        return 0;
+    const char* p = buffer_.constData() + pos_;
+    const char* end = buffer_.constData() + buffer_.size();
+    const char* q = p;
+    if (quoted)
+        while (q < end && *q != '"' && *q != '\r' && *q != '\n')
+            ++q;
+    else
+        while (q < end && *q != ',' && *q != '"' && *q != '\r' && *q != '\n')
+            ++q;
+    data->append(p, q - p);
+    pos_ += q - p;
+    return q - p;
+}
+
 bool Reader::next(Row* row, Status* status)
 {
-    row->data.clear();
+    row->data.truncate(0);
     row->ends.clear();
     row->errors.clear();
     *status = Status::ok();
@@ -157,18 +176,17 @@ bool Reader::next(Row* row, Status* status)
     }
     row->line = line_;
 
-    auto endOfLine = [&](int ch) {
-        if (ch == '\r' && peek() == '\n')
-            get();
-        ++line_;
-    };
     for (;;) {
         // One field.
-        c = get();
         bool endRow = false;
-        if (c == '"' && row->data.size() == (row->ends.empty() ? 0 : row->ends.back())) {
+        const qsizetype fieldStart = row->ends.empty() ? 0 : row->ends.back();
+        c = peek();
+        if (c == '"' && row->data.size() == fieldStart) {
+            get();
             const long long opened = line_;
             for (;;) {
+                while (appendRun(&row->data, true) > 0) {
+                }
                 c = get();
                 if (c < 0) {
                     row->errors << QStringLiteral("le virgolette aperte alla riga %1 non sono mai chiuse").arg(opened);
@@ -188,27 +206,27 @@ bool Reader::next(Row* row, Status* status)
                 row->data.append(static_cast<char>(c));
             }
             if (!endRow) {
-                c = get();
-                if (c != ',' && c != '\r' && c != '\n' && c >= 0) {
+                c = peek();
+                if (c != ',' && c != '\r' && c != '\n' && c >= 0)
                     row->errors << QStringLiteral("testo dopo le virgolette che chiudono la colonna %1")
                                        .arg(row->ends.size() + 1);
-                    // Read on as an unquoted field.
-                    while (c >= 0 && c != ',' && c != '\r' && c != '\n') {
-                        row->data.append(static_cast<char>(c));
-                        c = get();
-                    }
-                }
             }
-        } else {
+        }
+        if (!endRow) {
+            // Unquoted (or what follows a closing quote, read on as unquoted).
             bool quoteReported = false;
-            while (c >= 0 && c != ',' && c != '\r' && c != '\n') {
-                if (c == '"' && !quoteReported) {
+            for (;;) {
+                while (appendRun(&row->data, false) > 0) {
+                }
+                c = get();
+                if (c != '"')
+                    break;
+                if (!quoteReported) {
                     row->errors << QStringLiteral("virgolette dentro la colonna %1, che non è tra virgolette")
                                        .arg(row->ends.size() + 1);
                     quoteReported = true;
                 }
-                row->data.append(static_cast<char>(c));
-                c = get();
+                row->data.append('"');
             }
         }
         row->ends.push_back(row->data.size());
@@ -218,7 +236,9 @@ bool Reader::next(Row* row, Status* status)
             return status->isOk();
         }
         if (c == '\r' || c == '\n') {
-            endOfLine(c);
+            if (c == '\r' && peek() == '\n')
+                get();
+            ++line_;
             return true;
         }
         // c == ',': another field follows.

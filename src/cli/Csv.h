@@ -49,6 +49,9 @@ public:
 private:
     int get();   // the next byte, -1 at the end (or after a failure, kept in status_)
     int peek();
+    // Appends the bytes up to the next quote, line break (or comma, unquoted)
+    // in the buffer; how many.
+    qsizetype appendRun(QByteArray* data, bool quoted);
 
     ByteSource* source_;
     QByteArray buffer_;

@@ -5,6 +5,7 @@
 #include "store/Record.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 
 namespace Exchange {
@@ -36,7 +37,9 @@ const Utf8Table& utf8()
 
 void appendNumber(QByteArray& out, qint16 v)
 {
-    out.append(QByteArray::number(v));
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int>(v)).ptr;
+    out.append(digits, end - digits);
 }
 
 qint16 int16At(const char* p)
@@ -76,9 +79,15 @@ bool hasColumn(Layout layout, int column)
 
 int categoryByName(QStringView name)
 {
-    for (const Category& c : CategoryTable())
-        if (name.compare(c.name(), Qt::CaseInsensitive) == 0)
-            return c.panelIndex;
+    static const auto names = [] {
+        std::array<QString, kCategoryCount> n;
+        for (const Category& c : CategoryTable())
+            n[static_cast<size_t>(c.panelIndex)] = c.name();
+        return n;
+    }();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (name.compare(names[i], Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -90,41 +99,78 @@ QString categoryNames()
     return names.join(QStringLiteral(", "));
 }
 
-void appendStoredText(QByteArray& out, const char* bytes, qsizetype n)
+qsizetype trimmedLength(const char* bytes, qsizetype n)
 {
+    // Most of a field is its blank filling: eight blanks at a time first.
+    while (n >= 8 && std::memcmp(bytes + n - 8, "        ", 8) == 0)
+        n -= 8;
     while (n > 0 && bytes[n - 1] == ' ')
         --n;
+    return n;
+}
+
+void appendStoredText(QByteArray& out, const char* bytes, qsizetype n)
+{
+    n = trimmedLength(bytes, n);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    bool quote = n > 0 && p[0] == ' ';
-    for (qsizetype i = 0; i < n && !quote; ++i)
-        quote = p[i] == ',' || p[i] == '"' || (p[i] < 0x20 && p[i] != 0 && p[i] != '\r' && p[i] != '\n') ||
-                p[i] == 0x7F || (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n');
     const auto& table = utf8().bytes;
-    if (quote)
-        out.append('"');
+    // Written one place to the right of where it goes, leaving room for an
+    // opening quote; at most 3 bytes for each byte, 2 for a quote.
+    const qsizetype at = out.size();
+    out.resize(at + 2 + 3 * n);
+    char* const start = out.data() + at;
+    char* d = start + 1;
+    bool quote = n > 0 && p[0] == ' ';
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char b = p[i];
-        if (b == '\r' && i + 1 < n && p[i + 1] == '\n') {
-            out.append("\r\n", 2);
+        if (b >= 0x20 && b < 0x7F) {
+            if (b == ',' ) {
+                quote = true;
+            } else if (b == '"') {
+                quote = true;
+                *d++ = '"';
+            }
+            *d++ = static_cast<char>(b);
+        } else if (b == '\r' && i + 1 < n && p[i + 1] == '\n') {
+            quote = true;
+            *d++ = '\r';
+            *d++ = '\n';
             ++i;
         } else if (b == '\r' || b == '\n' || b == 0) {
-            out.append(QString(QChar(b == '\r' ? kCrSymbol : b == '\n' ? kLfSymbol : kNulSymbol)).toUtf8());
-        } else if (b == '"') {
-            out.append("\"\"", 2);
+            // U+240D, U+240A, U+2400: E2 90 8D / 8A / 80.
+            *d++ = '\xE2';
+            *d++ = '\x90';
+            *d++ = b == '\r' ? '\x8D' : b == '\n' ? '\x8A' : '\x80';
         } else {
-            out.append(table[b].data(), table[b][3]);
+            quote = quote || b < 0x20 || b == 0x7F;
+            const auto& u = table[b];
+            for (int k = 0; k < u[3]; ++k)
+                *d++ = u[static_cast<size_t>(k)];
         }
     }
-    if (quote)
-        out.append('"');
+    if (quote) {
+        *start = '"';
+        *d++ = '"';
+        out.resize(d - out.constData());
+    } else {
+        std::memmove(start, start + 1, static_cast<size_t>(d - start - 1));
+        out.resize(d - out.constData() - 1);
+    }
 }
 
 void appendRow(QByteArray& out, int cat, const char* record)
 {
+    static const auto names = [] {
+        std::array<QByteArray, kCategoryCount> n;
+        for (const Category& c : CategoryTable()) {
+            Csv::appendField(n[static_cast<size_t>(c.panelIndex)], QByteArray(c.categoryName));
+            n[static_cast<size_t>(c.panelIndex)].append(',');
+        }
+        return n;
+    }();
     const Category& c = category(cat);
     const LayoutInfo& li = c.info();
-    Csv::appendField(out, QByteArray(c.categoryName));
-    out.append(',');
+    out.append(names[static_cast<size_t>(cat)]);
     appendStoredText(out, record, kTitleWidth);
     out.append(',');
     appendNumber(out, int16At(record + li.number));
@@ -137,15 +183,32 @@ void appendRow(QByteArray& out, int cat, const char* record)
     out.append(',');
     appendStoredText(out, record + li.note, kNoteWidth);
     out.append(',');
-    if (li.hasFlag())
-        out.append(flagCell(int16At(record + li.flag)));
+    if (li.hasFlag()) {
+        const qint16 flag = int16At(record + li.flag);
+        if (flag == -1)
+            out.append("s\xC3\xAC", 3);
+        else if (flag == 0)
+            out.append("no", 2);
+        else
+            out.append(flagCell(flag));
+    }
     out.append("\r\n", 2);
 }
 
-QString storedFromCell(QStringView cell)
+QString storedFromCell(const QString& cell)
 {
+    bool plain = true;
+    for (const QChar c : cell) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || u == kCrSymbol || u == kLfSymbol || u == kNulSymbol) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return cell;
     QString out;
-    out.reserve(cell.size());
+    out.reserve(cell.size() + 16);
     for (qsizetype i = 0; i < cell.size(); ++i) {
         const char16_t u = cell[i].unicode();
         if (u == u'\r' || u == u'\n') {
@@ -176,72 +239,87 @@ QByteArray flagCell(qint16 flag)
 
 std::optional<qint16> flagFromCell(QStringView cell)
 {
-    const QString t = cell.trimmed().toString().toLower();
-    for (const char* yes : {"sì", "si", "vero", "true", "x", "1", "-1"})
-        if (t == QString::fromUtf8(yes))
+    const QStringView t = cell.trimmed();
+    auto is = [&](const char16_t* word) { return t.compare(QStringView(word), Qt::CaseInsensitive) == 0; };
+    for (const char16_t* yes : {u"s\u00EC", u"si", u"vero", u"true", u"x", u"1", u"-1"})
+        if (is(yes))
             return qint16(-1);
-    for (const char* no : {"no", "falso", "false", "0", ""})
-        if (t == QLatin1String(no))
+    for (const char16_t* no : {u"no", u"falso", u"false", u"0", u""})
+        if (is(no))
             return qint16(0);
-    if (t.size() >= 3 && t.size() <= 6 && t.startsWith(QLatin1String("&h"))) {
-        bool ok = false;
-        const uint v = t.mid(2).toUInt(&ok, 16);
-        if (ok && !t.mid(2).startsWith(u'+') && !t.mid(2).startsWith(u'-'))
-            return static_cast<qint16>(static_cast<quint16>(v));
+    if (t.size() >= 3 && t.size() <= 6 && t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) {
+        uint v = 0;
+        for (const QChar c : t.mid(2)) {
+            const int d = c >= u'0' && c <= u'9' ? c.unicode() - u'0'
+                        : c.toLower() >= u'a' && c.toLower() <= u'f' ? c.toLower().unicode() - u'a' + 10
+                                                                     : -1;
+            if (d < 0)
+                return std::nullopt;
+            v = v * 16 + static_cast<uint>(d);
+        }
+        return static_cast<qint16>(static_cast<quint16>(v));
     }
     return std::nullopt;
 }
 
 bool isNumberText(QStringView cell)
 {
-    QString s;
-    for (QChar c : cell)
-        if (c != u' ' && c != u'\t' && c != u'\n')
-            s.append(c);
-    if (s.isEmpty())
-        return true;
-    auto isDigitIn = [](QChar c, int base) {
-        const int d = c.isDigit() && c.unicode() < 128 ? c.unicode() - u'0'
-                    : c.toUpper() >= u'A' && c.toUpper() <= u'F' ? c.toUpper().unicode() - u'A' + 10
-                                                                 : 99;
+    // The characters that count, blanks, tabs and line feeds left out.
+    qsizetype k = 0;
+    auto skip = [&] {
+        while (k < cell.size() && (cell[k] == u' ' || cell[k] == u'\t' || cell[k] == u'\n'))
+            ++k;
+    };
+    auto at = [&]() -> char16_t {
+        skip();
+        return k < cell.size() ? cell[k].unicode() : char16_t(0);
+    };
+    auto digitIn = [](char16_t c, int base) {
+        const int d = c >= u'0' && c <= u'9' ? c - u'0'
+                    : (c | 0x20) >= u'a' && (c | 0x20) <= u'f' ? (c | 0x20) - u'a' + 10
+                                                              : 99;
         return d < base;
     };
-    if (s.startsWith(u'&')) {
-        const QChar kind = s.size() > 1 ? s.at(1).toUpper() : QChar();
-        const int base = kind == u'H' ? 16 : kind == u'O' ? 8 : 0;
-        if (base == 0 || s.size() < 3)
+    if (at() == 0)
+        return true;
+    if (at() == u'&') {
+        ++k;
+        const char16_t kind = at() | 0x20;
+        const int base = kind == u'h' ? 16 : kind == u'o' ? 8 : 0;
+        if (base == 0)
             return false;
-        for (qsizetype i = 2; i < s.size(); ++i)
-            if (!isDigitIn(s.at(i), base))
+        ++k;
+        if (at() == 0)
+            return false;
+        for (char16_t c = at(); c != 0; ++k, c = at())
+            if (!digitIn(c, base))
                 return false;
         return true;
     }
-    qsizetype i = 0;
-    if (s.at(0) == u'+' || s.at(0) == u'-')
-        ++i;
+    if (at() == u'+' || at() == u'-')
+        ++k;
     bool digits = false, point = false;
-    for (; i < s.size(); ++i) {
-        if (isDigitIn(s.at(i), 10))
+    for (char16_t c = at(); c != 0; ++k, c = at()) {
+        if (digitIn(c, 10))
             digits = true;
-        else if (s.at(i) == u'.' && !point)
+        else if (c == u'.' && !point)
             point = true;
         else
             break;
     }
     if (!digits)
         return false;
-    if (i == s.size())
+    if (at() == 0)
         return true;
-    const QChar e = s.at(i).toUpper();
-    if (e != u'E' && e != u'D')
+    if ((at() | 0x20) != u'e' && (at() | 0x20) != u'd')
         return false;
-    ++i;
-    if (i < s.size() && (s.at(i) == u'+' || s.at(i) == u'-'))
-        ++i;
-    if (i == s.size())
+    ++k;
+    if (at() == u'+' || at() == u'-')
+        ++k;
+    if (at() == 0)
         return false;
-    for (; i < s.size(); ++i)
-        if (!isDigitIn(s.at(i), 10))
+    for (char16_t c = at(); c != 0; ++k, c = at())
+        if (!digitIn(c, 10))
             return false;
     return true;
 }

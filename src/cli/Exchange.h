@@ -41,7 +41,7 @@ void appendStoredText(QByteArray& out, const char* bytes, qsizetype n);
 
 // The characters a cell stands for in the file (see above), ready for the
 // code page.
-QString storedFromCell(QStringView cell);
+QString storedFromCell(const QString& cell);
 
 // The flag cell of a stored flag: "sì" (-1), "no" (0), any other value as
 // &H and four hexadecimal digits (the program reads it as false).

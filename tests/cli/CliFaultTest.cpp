@@ -102,10 +102,11 @@ TEST(CliFaults, ImportIsAllOrNothingUntilItsRenames)
             TestDir dir;
             l.lay(dir);
             const int code = runInChild(args, mode, n);
-            if (mode == FaultEnv::Mode::Crash)
+            if (mode == FaultEnv::Mode::Crash) {
                 EXPECT_EQ(code, FaultEnv::kCrashExitCode) << where;
-            else
+            } else {
                 EXPECT_TRUE(code == Cli::kExitOk || code == Cli::kExitFailure) << where << " exit " << code;
+            }
             failures += code != Cli::kExitOk;
             // Until its rename a category is as it was; after it, all new.
             auto replaced = [&](int k) { return code == Cli::kExitOk || renames[static_cast<size_t>(k)] < n; };
@@ -148,8 +149,9 @@ TEST(CliFaults, FailedExportLeavesNoFileAndNoChange)
             } else {
                 EXPECT_NE(code, 0) << where;
             }
-            if (mode == FaultEnv::Mode::FailOnce && code != 0)
+            if (mode == FaultEnv::Mode::FailOnce && code != 0) {
                 EXPECT_FALSE(QFile::exists(dir.path() + "/out.csv.part")) << where;
+            }
         }
     }
 }

@@ -128,7 +128,7 @@ TEST(ExchangeText, StoredBytesAndCells)
         EXPECT_EQ(Codepage::encode(Exchange::storedFromCell(c.cell)), c.stored);
     }
     // A cell's own line breaks, whatever they are, are stored as CR LF.
-    EXPECT_EQ(Exchange::storedFromCell(u"a\nb\r\nc\rd"), QStringLiteral("a\r\nb\r\nc\r\nd"));
+    EXPECT_EQ(Exchange::storedFromCell(QStringLiteral("a\nb\r\nc\rd")), QStringLiteral("a\r\nb\r\nc\r\nd"));
 }
 
 TEST(ExchangeCells, FlagsAndNumbers)
