@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -118,6 +119,54 @@ TEST(CliFaults, ImportIsAllOrNothingUntilItsRenames)
     }
     EXPECT_GT(failures, 60);
     std::printf("[ figures  ] import runs failed or killed: %d\n", failures);
+}
+
+TEST(CliFaults, ImportIntoAFolderWithoutCatalogue)
+{
+    // No data folder yet: the rows are read twice, the folder made only for
+    // good rows; a failure anywhere leaves no category with content but a
+    // wholly imported one.
+    const Layout3 l;
+    const QStringList args{"import", "in.csv"};
+    auto lay = [&](const TestDir& d) {
+        QFile f(d.path() + "/in.csv");
+        if (f.open(QIODevice::WriteOnly))
+            f.write(l.csv);
+    };
+    const std::vector<const char*> steps = cleanSteps(args, lay);
+    // The data folder by file name.
+    auto byName = [](const TestDir& d) {
+        std::map<QString, QByteArray> out;
+        for (const auto& [path, bytes] : folderBytes(d.dataPath()))
+            out[QFileInfo(path).fileName()] = bytes;
+        return out;
+    };
+    std::map<QString, QByteArray> after;
+    {
+        TestDir dir;
+        lay(dir);
+        ASSERT_EQ(runCli(args).code, 0);
+        after = byName(dir);
+        ASSERT_EQ(after.size(), 3u);  // Review, Demo, Shareware
+    }
+    for (FaultEnv::Mode mode : {FaultEnv::Mode::FailOnce, FaultEnv::Mode::Crash}) {
+        for (long long n = 1; n <= static_cast<long long>(steps.size()); ++n) {
+            const std::string where = std::to_string(static_cast<int>(mode)) + "@" + std::to_string(n) + " " + steps[n - 1];
+            TestDir dir;
+            lay(dir);
+            const int code = runInChild(args, mode, n);
+            const auto now = byName(dir);
+            for (const auto& [name, bytes] : now) {
+                if (name.startsWith(QLatin1Char('~')))
+                    continue;  // a temporary file a crash left behind
+                EXPECT_TRUE(bytes.isEmpty() || (after.count(name) && after.at(name) == bytes))
+                    << where << " " << name.toStdString();
+            }
+            if (code == Cli::kExitOk) {
+                EXPECT_EQ(now, after) << where;
+            }
+        }
+    }
 }
 
 TEST(CliFaults, FailedExportLeavesNoFileAndNoChange)
