@@ -194,6 +194,7 @@ private:
     void measureReading();
     void measureForm();
     void measureStartUp();
+    void measureExchange();
 
     void add(QString operation, std::optional<Medians> m, const QString& why, QString baselineName, double target);
 
@@ -562,6 +563,89 @@ void Bench::measureStartUp()
         QStringLiteral("the Review list was not filled"), QStringLiteral("plain fill, Review"), 1.5);
 }
 
+// The command-line companion's export and import of the whole catalogue,
+// run as the built program, each followed by its baseline: the same bytes
+// moved by plain tools, `cat` of what the command reads and `cp` + `sync` of
+// what it writes (the command flushes what it writes, so the copy does too).
+void Bench::measureExchange()
+{
+    const QString cli = QStringLiteral(DISCARIO_CLI);
+    const QString csv = scratch_ + QStringLiteral("/export.csv");
+    const QString copies = scratch_ + QStringLiteral("/copies");
+    const QString target = scratch_ + QStringLiteral("/imported");
+    const QString output = scratch_ + QStringLiteral("/output.txt");
+    const QString devNull = QStringLiteral("/dev/null");
+    auto copyAndSync = [&](const QStringList& files) -> double {
+        QDir(copies).removeRecursively();
+        QDir().mkpath(copies);
+        QStringList copied;
+        for (const QString& f : files)
+            copied << copies + QLatin1Char('/') + QFileInfo(f).fileName();
+        const double cp = Baselines::runCommand(QStringList{QStringLiteral("cp")} + files + QStringList{copies}, output);
+        const double sync = Baselines::runCommand(QStringList{QStringLiteral("sync")} + copied, output);
+        QDir(copies).removeRecursively();
+        return cp < 0 || sync < 0 ? -1 : cp + sync;
+    };
+    qint64 catalogueBytes = 0;
+    for (const QString& f : allFiles())
+        catalogueBytes += QFileInfo(f).size();
+
+    const std::optional<Medians> exported = series(
+        [&] { QFile::remove(csv); },
+        [&]() -> double {
+            const double ms = Baselines::runCommand(
+                {cli, QStringLiteral("export"), QStringLiteral("--catalogue"), scratch_, QStringLiteral("-o"), csv},
+                output);
+            return QFileInfo(csv).size() > kCategoryCount * kFull * 40 ? ms : -1;
+        },
+        {},
+        [&]() -> double {
+            const double cat = Baselines::runCommand(QStringList{QStringLiteral("cat")} + allFiles(), devNull);
+            const double copy = copyAndSync({csv});
+            return cat < 0 || copy < 0 ? -1 : cat + copy;
+        });
+    add(QStringLiteral("discario-cli export, CSV of 17 x %1").arg(kFull), exported,
+        QStringLiteral("the CSV file was not written"), QStringLiteral("cat 17 files + cp, sync of the CSV"), 3.0);
+    out(QStringLiteral("CSV of the whole catalogue: %1 MB").arg(double(QFileInfo(csv).size()) / 1e6, 0, 'f', 0));
+
+    auto importedBytes = [&] {
+        qint64 bytes = 0;
+        for (const Category& c : CategoryTable())
+            bytes += QFileInfo(target + QStringLiteral("/zibaldon/") + QLatin1String(c.fileName)).size();
+        return bytes;
+    };
+    const std::optional<Medians> imported = series(
+        [&] {
+            // An empty catalogue: the data folder as the program's first start makes it.
+            QDir(target).removeRecursively();
+            QDir().mkpath(target + QStringLiteral("/zibaldon"));
+        },
+        [&]() -> double {
+            if (!QFile::exists(csv))
+                return -1;
+            const double ms = Baselines::runCommand(
+                {cli, QStringLiteral("import"), csv, QStringLiteral("--catalogue"), target}, output);
+            return importedBytes() == catalogueBytes ? ms : -1;
+        },
+        {},
+        [&]() -> double {
+            const double cat = Baselines::runCommand({QStringLiteral("cat"), csv}, devNull);
+            const double copy = copyAndSync(allFiles());
+            return cat < 0 || copy < 0 ? -1 : cat + copy;
+        });
+    // The round trip, compared once outside the clock.
+    bool identical = imported.has_value();
+    for (const Category& c : CategoryTable()) {
+        QFile a(dataPath(c.panelIndex)), b(target + QStringLiteral("/zibaldon/") + QLatin1String(c.fileName));
+        identical = identical && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+    }
+    add(QStringLiteral("discario-cli import into an empty catalogue"), identical ? imported : std::nullopt,
+        QStringLiteral("the imported files differ from the exported ones"),
+        QStringLiteral("cat of the CSV + cp, sync 17 files"), 3.0);
+    QDir(target).removeRecursively();
+    QFile::remove(csv);
+}
+
 int Bench::run(const QString& self, bool keep)
 {
     QElapsedTimer total;
@@ -590,6 +674,7 @@ int Bench::run(const QString& self, bool keep)
     measureReading();
     measureForm();
     measureStartUp();
+    measureExchange();
 
     out(QString());
     printTable(figures_);

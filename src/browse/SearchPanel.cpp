@@ -5,6 +5,7 @@
 #include "TabStrip.h"
 #include "presentation/Twips.h"
 #include "presentation/Artwork.h"
+#include "store/SearchReport.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 
@@ -233,36 +233,10 @@ void SearchPanel::search()
     // Every category file is opened by itself in slot 50; slot 1 and the
     // lists are not touched. A category that cannot be read is left out of
     // the report and named in one message at the end; the others still count.
-    Catalogue& store = form_->catalogue();
-    const QString needle = fndatxt1_->text();
-    QStringList unread;
-    Status firstFailure;
-    for (const Category& c : CategoryTable()) {
-        int matches = 0;
-        const Status s = store.countMatches(c.panelIndex, needle, &matches);
-        if (!s.isOk()) {
-            if (unread.isEmpty())
-                firstFailure = s;
-            unread << c.name();
-            continue;
-        }
-        if (matches != 0)
-            report_ += QLatin1Char(' ') + QString::number(matches) +
-                       QStringLiteral(" elemento/i trovato/i nella sezione\r\n") + c.searchSection() +
-                       QStringLiteral("\r\n");
-    }
-    if (report_.isEmpty())
-        report_ = QStringLiteral("Nessun elemento trovato!");
+    const SearchReport result = searchAllCategories(form_->catalogue(), fndatxt1_->text());
+    report_ = result.text;
     fndatxt2_->setPlainText(QString(report_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-
-    if (!unread.isEmpty()) {
-        const QString what =
-            unread.size() == 1
-                ? QStringLiteral("La ricerca non ha potuto leggere la sezione %1: i suoi elementi non sono contati.")
-                      .arg(unread.first())
-                : QStringLiteral("La ricerca non ha potuto leggere le sezioni %1: i loro elementi non sono contati.")
-                      .arg(unread.join(QStringLiteral(", ")));
-        form_->reportFailure(what, firstFailure);
-    }
+    if (!result.unread.isEmpty())
+        form_->reportFailure(result.unreadMessage(), result.firstFailure);
     fndabutt_->setEnabled(true);
 }

@@ -9,7 +9,7 @@
 // Data safety: a change is shown only once it is on disk. A failed write is
 // reported and the category's file and list stay as they were; a move removes
 // its source only after the copy is on disk, so the entry is never lost.
-#include "EntryInput.h"
+#include "store/EntryInput.h"
 
 #include <QObject>
 #include <functional>

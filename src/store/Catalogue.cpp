@@ -18,6 +18,28 @@ qint64 recordsPerBlock(int recordLength)
     return std::max<qint64>(1, kBlockBytes / recordLength);
 }
 
+// What a read-only catalogue holds for a category file that does not exist:
+// an empty file that cannot be written.
+class EmptyFile final : public File {
+public:
+    Status readAt(qint64, char*, qint64, qint64* got) override
+    {
+        *got = 0;
+        return Status::ok();
+    }
+    Status writeAt(qint64, const char*, qint64) override { return refused(); }
+    Status size(qint64* bytes) override
+    {
+        *bytes = 0;
+        return Status::ok();
+    }
+    Status truncate(qint64) override { return refused(); }
+    Status sync() override { return Status::ok(); }
+
+private:
+    static Status refused() { return Status::error(Status::Code::ReadOnly, QStringLiteral("Il file non esiste.")); }
+};
+
 }  // namespace
 
 Catalogue::Catalogue(Env* env, QString baseDir) : env_(env), baseDir_(std::move(baseDir))
@@ -27,6 +49,7 @@ Catalogue::Catalogue(Env* env, QString baseDir) : env_(env), baseDir_(std::move(
 
 Catalogue::~Catalogue()
 {
+    abandonRewrites();
     CloseAllFiles();
 }
 
@@ -74,6 +97,10 @@ Status Catalogue::startUp()
     for (const QString& n : names)
         if (n.compare(kDataDirName, Qt::CaseInsensitive) == 0 && (found.isEmpty() || n == kDataDirName))
             found = n;
+    if (found.isEmpty() && readOnly_)
+        return Status::error(Status::Code::NotFound,
+                             QStringLiteral("La cartella dei dati \"%1\" non esiste: non c'è nessun catalogo da leggere.")
+                                 .arg(dataDir_));
     if (found.isEmpty()) {
         s = env_->makeDir(baseDir_ + QLatin1Char('/') + kDataDirName);
         if (s.isOk())
@@ -121,7 +148,21 @@ Status Catalogue::OpenCategoryFile(int cat, int n)
         CloseFile(n);
         return s;
     }
-    return openPath(n, cat, path, Env::Open::ReadWriteCreate);
+    if (!readOnly_)
+        return openPath(n, cat, path, Env::Open::ReadWriteCreate);
+    s = openPath(n, cat, path, Env::Open::ReadOnly);
+    if (s.code() == Status::Code::NotFound && env_->kind(path) == Env::Kind::Missing) {
+        Slot& sl = slots_[n];
+        sl.cat = cat;
+        sl.file = std::make_unique<EmptyFile>();
+        return Status::ok();
+    }
+    return s;
+}
+
+Status Catalogue::refuseWrite() const
+{
+    return Status::error(Status::Code::ReadOnly, QStringLiteral("Il catalogo è aperto in sola lettura."));
 }
 
 Status Catalogue::CountRecords(int cat, int n)
@@ -159,6 +200,8 @@ Status Catalogue::ReadRecord(int n, long long record, Record* out)
 
 Status Catalogue::WriteRecord(int n, long long record, const Record& rec)
 {
+    if (readOnly_)
+        return refuseWrite();
     Slot* sl = slot(n);
     if (!sl || record < 1)
         return Status::ioError(QStringLiteral("Nessun file aperto."));
@@ -189,6 +232,8 @@ Status Catalogue::WriteRecord(int n, long long record, const Record& rec)
 
 Status Catalogue::AppendRecord(int cat, const Record& rec)
 {
+    if (readOnly_)
+        return refuseWrite();
     Slot* sl = slot(kShownSlot);
     if (!sl || sl->cat != cat)
         return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));
@@ -225,6 +270,19 @@ void Catalogue::CloseAllFiles()
 }
 
 Status Catalogue::scanTitles(int n, long long count, const TitleVisitor& fn)
+{
+    return scanRecords(n, count, fn);
+}
+
+Status Catalogue::fileSize(int n, qint64* bytes)
+{
+    Slot* sl = slot(n);
+    if (!sl)
+        return Status::ioError(QStringLiteral("Nessun file aperto."));
+    return sl->file->size(bytes);
+}
+
+Status Catalogue::scanRecords(int n, long long count, const RecordVisitor& fn)
 {
     Slot* sl = slot(n);
     if (!sl)
@@ -292,56 +350,18 @@ Status Catalogue::countMatches(int cat, const QString& needle, int* matches)
     return s;
 }
 
-Status Catalogue::rewriteWithout(int cat, const QByteArray& titleField, long long recordNumber,
-                                 File* src, File* dst, long long* written)
+Status Catalogue::copyRecords(int cat, File* src, long long total, long long drop, bool renumber, File* dst,
+                              long long* written)
 {
     const int len = category(cat).recordLength;
-    qint64 bytes = 0;
-    Status s = src->size(&bytes);
-    if (!s.isOk())
-        return s;
-    const long long total = bytes / len;
-
-    // Which record goes: the one named, if it still holds that title; else the
-    // first that does. Two records with the same TitleField lose only one.
-    long long drop = -1;
-    auto sameTitle = [&](const char* rec) {
-        return std::memcmp(rec, titleField.constData(), kTitleFieldWidth) == 0;
-    };
-    if (recordNumber >= 1 && recordNumber <= total) {
-        QByteArray rec(kTitleFieldWidth, Qt::Uninitialized);
-        qint64 got = 0;
-        s = src->readAt((recordNumber - 1) * len, rec.data(), kTitleFieldWidth, &got);
-        if (!s.isOk())
-            return s;
-        if (got == kTitleFieldWidth && sameTitle(rec.constData()))
-            drop = recordNumber - 1;
-    }
-
     const qint64 per = recordsPerBlock(len);
-    std::vector<char> in(static_cast<size_t>(per * len));
-    std::vector<char> out(static_cast<size_t>(per * len));
-    if (drop < 0) {
-        for (long long first = 0; first < total && drop < 0; first += per) {
-            const qint64 want = std::min<qint64>(per, total - first);
-            qint64 got = 0;
-            s = src->readAt(first * len, in.data(), want * len, &got);
-            if (!s.isOk())
-                return s;
-            for (qint64 i = 0; i < got / len && drop < 0; ++i)
-                if (sameTitle(in.data() + i * len))
-                    drop = first + i;
-        }
-        if (drop < 0)
-            return Status::error(Status::Code::NotFound,
-                                 QStringLiteral("L'elemento da rimuovere non è più nel file."));
-    }
-
+    std::vector<char> in(static_cast<size_t>(std::min<qint64>(per, std::max<long long>(total, 1)) * len));
+    std::vector<char> out(in.size());
     long long pos = 0;
     for (long long first = 0; first < total; first += per) {
         const qint64 want = std::min<qint64>(per, total - first);
         qint64 got = 0;
-        s = src->readAt(first * len, in.data(), want * len, &got);
+        Status s = src->readAt(first * len, in.data(), want * len, &got);
         if (!s.isOk())
             return s;
         if (got != want * len)
@@ -352,8 +372,10 @@ Status Catalogue::rewriteWithout(int cat, const QByteArray& titleField, long lon
                 continue;
             char* rec = out.data() + kept * len;
             std::memcpy(rec, in.data() + i * len, static_cast<size_t>(len));
-            const QByteArray tag = TagBuffer(pos + kept);
-            std::memcpy(rec + kTitleWidth, tag.constData(), kTagWidth);
+            if (renumber) {
+                const QByteArray tag = TagBuffer(pos + kept);
+                std::memcpy(rec + kTitleWidth, tag.constData(), kTagWidth);
+            }
             ++kept;
         }
         s = dst->writeAt(pos * len, out.data(), kept * len);
@@ -362,11 +384,68 @@ Status Catalogue::rewriteWithout(int cat, const QByteArray& titleField, long lon
         pos += kept;
     }
     *written = pos;
-    return dst->sync();
+    return Status::ok();
+}
+
+Status Catalogue::findRecordToDrop(int cat, File* src, long long total, const QByteArray& titleField,
+                                   long long recordNumber, long long* drop)
+{
+    // Which record goes: the one named, if it still holds that title; else the
+    // first that does. Two records with the same TitleField lose only one.
+    const int len = category(cat).recordLength;
+    auto sameTitle = [&](const char* rec) {
+        return std::memcmp(rec, titleField.constData(), kTitleFieldWidth) == 0;
+    };
+    *drop = -1;
+    if (recordNumber >= 1 && recordNumber <= total) {
+        QByteArray rec(kTitleFieldWidth, Qt::Uninitialized);
+        qint64 got = 0;
+        Status s = src->readAt((recordNumber - 1) * len, rec.data(), kTitleFieldWidth, &got);
+        if (!s.isOk())
+            return s;
+        if (got == kTitleFieldWidth && sameTitle(rec.constData())) {
+            *drop = recordNumber - 1;
+            return Status::ok();
+        }
+    }
+    const qint64 per = recordsPerBlock(len);
+    std::vector<char> in(static_cast<size_t>(per * len));
+    for (long long first = 0; first < total && *drop < 0; first += per) {
+        const qint64 want = std::min<qint64>(per, total - first);
+        qint64 got = 0;
+        Status s = src->readAt(first * len, in.data(), want * len, &got);
+        if (!s.isOk())
+            return s;
+        for (qint64 i = 0; i < got / len && *drop < 0; ++i)
+            if (sameTitle(in.data() + i * len))
+                *drop = first + i;
+    }
+    if (*drop < 0)
+        return Status::error(Status::Code::NotFound, QStringLiteral("L'elemento da rimuovere non è più nel file."));
+    return Status::ok();
+}
+
+Status Catalogue::renameAll(const std::vector<std::pair<QString, QString>>& moves, int* done)
+{
+    // Back to back, nothing in between: the time in which some categories are
+    // replaced and others not is only that of the rename calls themselves.
+    *done = 0;
+    for (const auto& [temp, target] : moves) {
+        Status s = env_->rename(temp, target);
+        if (!s.isOk()) {
+            for (size_t i = static_cast<size_t>(*done); i < moves.size(); ++i)
+                (void)env_->remove(moves[i].first);
+            return s;
+        }
+        ++*done;
+    }
+    return env_->syncDir(dataDir_);
 }
 
 Status Catalogue::CompactCategory(int cat, const QByteArray& titleField, long long recordNumber)
 {
+    if (readOnly_)
+        return refuseWrite();
     Slot* shown = slot(kShownSlot);
     if (!shown || shown->cat != cat)
         return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));
@@ -380,23 +459,227 @@ Status Catalogue::CompactCategory(int cat, const QByteArray& titleField, long lo
 
     // The temporary file starts empty, whatever an interrupted run left there.
     s = openPath(kTempSlot, cat, temp, Env::Open::ReadWriteTruncate);
-    long long written = 0;
+    const QByteArray key = fitField(titleField, kTitleFieldWidth);
+    qint64 bytes = 0;
+    long long drop = -1, written = 0;
     if (s.isOk())
-        s = rewriteWithout(cat, fitField(titleField, kTitleFieldWidth), recordNumber,
-                           shown->file.get(), slot(kTempSlot)->file.get(), &written);
+        s = shown->file->size(&bytes);
+    if (s.isOk())
+        s = findRecordToDrop(cat, shown->file.get(), bytes / c.recordLength, key, recordNumber, &drop);
+    if (s.isOk())
+        s = copyRecords(cat, shown->file.get(), bytes / c.recordLength, drop, true, slot(kTempSlot)->file.get(),
+                        &written);
+    if (s.isOk())
+        s = slot(kTempSlot)->file->sync();
     CloseAllFiles();
+    int renamed = 0;
     if (s.isOk())
-        s = env_->rename(temp, target);  // the one step that replaces the category
-    if (!s.isOk()) {
+        s = renameAll({{temp, target}}, &renamed);  // the one step that replaces the category
+    else
         (void)env_->remove(temp);
+    if (renamed == 0) {
         const Status reopen = OpenCategoryFile(cat, kShownSlot);
         if (reopen.isOk())
             (void)CountRecords(cat, kShownSlot);
         return s;
     }
-    const Status flushed = env_->syncDir(dataDir_);
+    const Status flushed = s;
     s = OpenCategoryFile(cat, kShownSlot);
     if (s.isOk())
         s = CountRecords(cat, kShownSlot);
     return s.isOk() ? flushed : s;
+}
+
+Status Catalogue::measureCategory(int cat, long long* records, qint64* bytes)
+{
+    QString path;
+    Status s = filePath(cat, &path);
+    std::unique_ptr<File> file;
+    if (s.isOk())
+        s = env_->openFile(path, Env::Open::ReadOnly, &file);
+    qint64 size = 0;
+    if (s.code() == Status::Code::NotFound && env_->kind(path) == Env::Kind::Missing)
+        s = Status::ok();
+    else if (s.isOk())
+        s = file->size(&size);
+    if (!s.isOk())
+        return s;
+    *records = size / category(cat).recordLength;
+    if (bytes)
+        *bytes = size;
+    return Status::ok();
+}
+
+Status Catalogue::beginRewrite(int cat, RewriteOptions options)
+{
+    if (readOnly_)
+        return refuseWrite();
+    if (staged_.count(cat))
+        return Status::error(Status::Code::Invalid, QStringLiteral("La sezione %1 è già in riscrittura.")
+                                                        .arg(category(cat).name()));
+    const Category& c = category(cat);
+    Staged st;
+    st.keepTail = options.keepPartialTail;
+    Status s = filePath(cat, &st.target);
+    if (s.isOk())
+        s = resolve(QString::fromLatin1(c.tempFileName), &st.temp);
+    if (!s.isOk())
+        return s;
+
+    // The category as it is now, read through a file of its own; a missing
+    // file is an empty category and is not created.
+    std::unique_ptr<File> src;
+    qint64 bytes = 0;
+    s = env_->openFile(st.target, Env::Open::ReadOnly, &src);
+    if (s.code() == Status::Code::NotFound && env_->kind(st.target) == Env::Kind::Missing)
+        s = Status::ok();
+    else if (s.isOk())
+        s = src->size(&bytes);
+    if (!s.isOk())
+        return s;
+
+    // The temporary file starts empty, whatever an interrupted run left there.
+    s = env_->openFile(st.temp, Env::Open::ReadWriteTruncate, &st.file);
+    if (!s.isOk())
+        return s;
+    const long long total = bytes / c.recordLength;
+    if (src)
+        s = copyRecords(cat, src.get(), total, -1, options.renumberTags, st.file.get(), &st.records);
+    st.bytes = st.records * c.recordLength;
+    const qint64 tail = bytes - total * c.recordLength;
+    if (s.isOk() && options.keepPartialTail && tail > 0) {
+        QByteArray rest(tail, Qt::Uninitialized);
+        qint64 got = 0;
+        s = src->readAt(total * c.recordLength, rest.data(), tail, &got);
+        if (s.isOk())
+            s = st.file->writeAt(st.bytes, rest.constData(), got);
+        st.bytes += got;
+    }
+    if (!s.isOk()) {
+        st.file.reset();
+        (void)env_->remove(st.temp);
+        return s;
+    }
+    staged_.emplace(cat, std::move(st));
+    return Status::ok();
+}
+
+long long Catalogue::stagedRecords(int cat) const
+{
+    auto it = staged_.find(cat);
+    return it == staged_.end() ? 0 : it->second.records + it->second.pending.size() / category(cat).recordLength;
+}
+
+Status Catalogue::stageRecords(int cat, const QByteArray& records)
+{
+    const int len = category(cat).recordLength;
+    Staged* st = nullptr;
+    Status s = makeRoom(cat, records.size() % len == 0 ? records.size() / len : -1, &st);
+    if (!s.isOk())
+        return s;
+    st->pending += records;
+    return writePending(cat, *st, false);
+}
+
+Status Catalogue::stageRecord(int cat, const Record& record)
+{
+    Staged* st = nullptr;
+    Status s = makeRoom(cat, 1, &st);
+    if (!s.isOk())
+        return s;
+    const qsizetype at = st->pending.size();
+    st->pending.resize(at + category(cat).recordLength);
+    record.encode(category(cat).layout, st->pending.data() + at);
+    return writePending(cat, *st, false);
+}
+
+Status Catalogue::makeRoom(int cat, qsizetype records, Staged** staged)
+{
+    auto it = staged_.find(cat);
+    if (it == staged_.end() || it->second.keepTail || records < 0)
+        return Status::error(Status::Code::Invalid,
+                             QStringLiteral("Elementi non accettati dalla riscrittura della sezione %1.")
+                                 .arg(category(cat).name()));
+    const long long after = stagedRecords(cat) + records;
+    if (after > kMaxRecords)
+        return Status::error(Status::Code::TooLarge,
+                             QStringLiteral("La sezione %1 conterrebbe %2 elementi, oltre il massimo possibile (%3).")
+                                 .arg(category(cat).name())
+                                 .arg(after)
+                                 .arg(kMaxRecords));
+    *staged = &it->second;
+    return Status::ok();
+}
+
+Status Catalogue::writePending(int cat, Staged& st, bool all)
+{
+    if (st.pending.isEmpty() || (!all && st.pending.size() < kBlockBytes))
+        return Status::ok();
+    Status s = st.file->writeAt(st.bytes, st.pending.constData(), st.pending.size());
+    if (s.isOk()) {
+        st.bytes += st.pending.size();
+        st.records += st.pending.size() / category(cat).recordLength;
+        st.pending.truncate(0);
+    }
+    return s;
+}
+
+Status Catalogue::commitRewrites()
+{
+    // Every temporary file complete and on the disk before the first rename.
+    Status s;
+    for (auto& [cat, st] : staged_) {
+        s = writePending(cat, st, true);
+        if (s.isOk())
+            s = st.file->sync();
+        if (!s.isOk()) {
+            abandonRewrites();
+            return s;
+        }
+    }
+    std::vector<std::pair<QString, QString>> moves;
+    std::vector<int> cats;
+    for (auto& [cat, st] : staged_) {
+        st.file.reset();
+        moves.emplace_back(st.temp, st.target);
+        cats.push_back(cat);
+    }
+    const std::map<int, Staged> done = std::move(staged_);
+    staged_.clear();
+
+    int renamed = 0;
+    s = renameAll(moves, &renamed);
+    std::vector<std::pair<int, int>> reopen;  // slot, category
+    for (int i = 0; i < renamed; ++i) {
+        const int cat = cats[static_cast<size_t>(i)];
+        fileRecords_[cat] = done.at(cat).records;
+        recordCount_[cat] = static_cast<qint16>(std::min<long long>(fileRecords_[cat], kMaxRecords));
+        for (const auto& [n, sl] : slots_)
+            if (sl.cat == cat && sl.file)
+                reopen.emplace_back(n, cat);
+    }
+    // A slot on a replaced category still reads the old file: open the new one.
+    for (const auto& [n, cat] : reopen) {
+        const Status opened = OpenCategoryFile(cat, n);
+        if (s.isOk())
+            s = opened;
+    }
+    if (!s.isOk() && renamed > 0 && renamed < static_cast<int>(moves.size())) {
+        QStringList replaced, kept;
+        for (size_t i = 0; i < cats.size(); ++i)
+            (static_cast<int>(i) < renamed ? replaced : kept) << category(cats[i]).name();
+        return Status::error(s.code(), QStringLiteral("%1 Sezioni già sostituite: %2; sezioni rimaste come erano: %3.")
+                                           .arg(s.message(), replaced.join(QStringLiteral(", ")),
+                                                kept.join(QStringLiteral(", "))));
+    }
+    return s;
+}
+
+void Catalogue::abandonRewrites()
+{
+    for (auto& [cat, st] : staged_) {
+        st.file.reset();
+        (void)env_->remove(st.temp);
+    }
+    staged_.clear();
 }

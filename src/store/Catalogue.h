@@ -21,6 +21,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Catalogue {
 public:
@@ -37,7 +39,15 @@ public:
 
     // Start-up: makes the data folder when it is missing, locks it against a
     // second copy of the program (Busy), opens Review in slot 1 and counts it.
+    // Read-only: a missing data folder is NotFound and nothing is made.
     Status startUp();
+
+    // Read-only mode, chosen before startUp: the same folder lock is taken,
+    // files are opened read-only and never created (a missing category file
+    // is an empty category), and every write (WriteRecord, AppendRecord,
+    // CompactCategory) is refused with Code::ReadOnly, touching nothing.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool readOnly() const { return readOnly_; }
 
     Status OpenCategoryFile(int cat, int slot);
     Status CountRecords(int cat, int slot);
@@ -56,6 +66,35 @@ public:
     // one atomic rename; on any failure the old file stays as it was, the
     // temporary file is removed, and slot 1 holds the category file again.
     Status CompactCategory(int cat, const QByteArray& titleField, long long recordNumber);
+
+    // ---- Replacing whole categories, one or several at once ----
+    //
+    // beginRewrite() empties the category's temporary file (its name in the
+    // category table) and copies the category's whole records into it;
+    // stageRecords() adds records after them; commitRewrites() writes what
+    // is left, flushes every temporary file to the disk and only then renames
+    // each over its category file, one right after the other, then flushes
+    // the folder. Until the first rename every category file is as it was: a
+    // failure before it removes the temporary files and changes nothing, as
+    // does abandonRewrites() (and the destructor). What remains between two
+    // renames: a crash there leaves the earlier categories replaced and the
+    // later ones as they were, each file whole; a failed rename stops the
+    // batch there and its message names both groups. Refused (ReadOnly) in
+    // read-only mode. Records are flushed once per file, never one by one.
+    struct RewriteOptions {
+        bool renumberTags = false;     // each record's tag set to its position
+        bool keepPartialTail = false;  // a partial record at the end is kept (then nothing can be added)
+    };
+    Status beginRewrite(int cat, RewriteOptions options);
+    // Whole records of the category's layout, after those already staged.
+    // TooLarge when the category would hold more than kMaxRecords.
+    Status stageRecords(int cat, const QByteArray& records);
+    // One record, encoded straight into the staged bytes.
+    Status stageRecord(int cat, const Record& record);
+    // The records the category will hold once committed (0 when not begun).
+    long long stagedRecords(int cat) const;
+    Status commitRewrites();
+    void abandonRewrites();
 
     // The record (from 1) of the file in the slot that holds titleField: the
     // one its tag names when it does, else the first that does (a file whose
@@ -79,6 +118,15 @@ public:
     // the slot, in file order, reading large blocks and looking at the titles only.
     using TitleVisitor = std::function<void(long long index, const char* titleField)>;
     Status scanTitles(int slot, long long count, const TitleVisitor& fn);
+    // The same for whole records: fn gets the record's recordLength bytes.
+    using RecordVisitor = std::function<void(long long index, const char* record)>;
+    Status scanRecords(int slot, long long count, const RecordVisitor& fn);
+    // The length in bytes of the file in the slot, a partial record included.
+    Status fileSize(int slot, qint64* bytes);
+
+    // The whole records of a category's file and its length in bytes, read
+    // without a slot and without creating the file (a missing one holds none).
+    Status measureCategory(int cat, long long* records, qint64* bytes = nullptr);
 
     // The search across all categories for one category: opens its file in
     // slot 50 (creating it when missing), counts it, counts the titles that
@@ -98,14 +146,39 @@ private:
     Slot* slot(int n);
     Status resolve(const QString& name, QString* path) const;
     Status openPath(int slot, int cat, const QString& path, Env::Open mode);
-    Status rewriteWithout(int cat, const QByteArray& titleField, long long recordNumber,
-                          File* src, File* dst, long long* written);
+    // Copies the first `total` records of src to dst from its start, leaving
+    // out record index `drop` (-1: none), tags renumbered when asked.
+    Status copyRecords(int cat, File* src, long long total, long long drop, bool renumber, File* dst,
+                       long long* written);
+    Status findRecordToDrop(int cat, File* src, long long total, const QByteArray& titleField,
+                            long long recordNumber, long long* drop);
+    // Renames each temporary file over its category file, then flushes the
+    // folder. *done counts the renames made; after a failed one the
+    // temporary files not yet renamed are removed.
+    Status renameAll(const std::vector<std::pair<QString, QString>>& moves, int* done);
+
+    Status refuseWrite() const;
 
     Env* env_;
+    bool readOnly_ = false;
     QString baseDir_;
     QString dataDir_;
     std::unique_ptr<Env::Lock> lock_;
     std::map<int, Slot> slots_;
+    struct Staged {
+        QString temp, target;
+        std::unique_ptr<File> file;  // the temporary file
+        qint64 bytes = 0;            // written to it so far
+        long long records = 0;       // whole records written so far
+        QByteArray pending;          // staged records not yet written
+        bool keepTail = false;
+    };
+    std::map<int, Staged> staged_;   // by category, renamed in tab order
+    // The staged category if it can take `records` more (negative: a byte
+    // count that is no whole number of records).
+    Status makeRoom(int cat, qsizetype records, Staged** staged);
+    // Writes the staged bytes once they fill a block, or all of them.
+    Status writePending(int cat, Staged& st, bool all);
     std::array<qint16, kCategoryCount> recordCount_{};
     std::array<long long, kCategoryCount> fileRecords_{};
     std::array<Record, kCategoryCount> buffers_{};

@@ -9,6 +9,9 @@ namespace {
 struct Tables {
     std::array<char16_t, 256> toUnicode{};
     std::unordered_map<char16_t, unsigned char> fromUnicode;
+    // The byte of each character below U+0100, -1 where there is none: most
+    // characters of a text, looked up without hashing.
+    std::array<short, 256> fromLatin{};
     std::array<unsigned char, 256> fold{};
 
     Tables()
@@ -24,6 +27,10 @@ struct Tables {
             toUnicode[b] = u;
             fromUnicode.emplace(u, static_cast<unsigned char>(b));
         }
+        fromLatin.fill(-1);
+        for (const auto& [u, b] : fromUnicode)
+            if (u < 256)
+                fromLatin[u] = b;
         for (int b = 0; b < 256; ++b) {
             const char16_t folded = QChar(toUnicode[b]).toCaseFolded().unicode();
             const auto it = fromUnicode.find(folded);
@@ -59,15 +66,21 @@ QString decode(const char* bytes, qsizetype n)
 
 QByteArray encode(QStringView text, QString* unencodable)
 {
-    const auto& map = tables().fromUnicode;
+    const Tables& t = tables();
+    const auto& map = t.fromUnicode;
     QByteArray out(text.size(), Qt::Uninitialized);
+    char* dst = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
+        if (u < 256 && t.fromLatin[u] >= 0) {
+            dst[i] = static_cast<char>(t.fromLatin[u]);
+            continue;
+        }
         const auto it = map.find(u);
         if (it != map.end()) {
-            out[i] = static_cast<char>(it->second);
+            dst[i] = static_cast<char>(it->second);
         } else {
-            out[i] = '?';
+            dst[i] = '?';
             if (unencodable && !unencodable->contains(QChar(u)))
                 unencodable->append(QChar(u));
         }
@@ -77,9 +90,9 @@ QByteArray encode(QStringView text, QString* unencodable)
 
 bool canEncode(QStringView text)
 {
-    const auto& map = tables().fromUnicode;
+    const Tables& t = tables();
     for (QChar c : text)
-        if (!map.count(c.unicode()))
+        if (!(c.unicode() < 256 && t.fromLatin[c.unicode()] >= 0) && !t.fromUnicode.count(c.unicode()))
             return false;
     return true;
 }

@@ -26,7 +26,11 @@ class Env {
 public:
     virtual ~Env() = default;
 
-    enum class Open { ReadWriteCreate, ReadWriteTruncate };
+    // ReadOnly opens an existing file and never creates one: NotFound when it
+    // is missing; its writes, truncations and flushes fail. Every mode refuses
+    // a path that is not a regular file (a folder, a pipe, a device), saying
+    // what it is, without opening it.
+    enum class Open { ReadWriteCreate, ReadWriteTruncate, ReadOnly };
     virtual Status openFile(const QString& path, Open mode, std::unique_ptr<File>* result) = 0;
     virtual Status rename(const QString& from, const QString& to) = 0;  // atomic replace
     virtual Status remove(const QString& path) = 0;

@@ -51,6 +51,7 @@ private:
 Status FaultEnv::step(const char* what)
 {
     ++calls_;
+    steps_.push_back(what);
     const bool hit = mode_ != Mode::Off && (calls_ == target_ || (mode_ == Mode::FailFrom && calls_ > target_));
     if (!hit)
         return Status::ok();

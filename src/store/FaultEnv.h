@@ -7,6 +7,8 @@
 // make folder, flush folder, list folder. (kind() and lockDir() only ask.)
 #include "Env.h"
 
+#include <vector>
+
 class FaultEnv final : public Env {
 public:
     enum class Mode {
@@ -24,8 +26,12 @@ public:
         mode_ = mode;
         target_ = n;
         calls_ = 0;
+        steps_.clear();
     }
     long long calls() const { return calls_; }
+    // What each counted call since arm() was ("open", "rename", ...), in order:
+    // how a test finds the step at which a failure lands.
+    const std::vector<const char*>& steps() const { return steps_; }
     // True once a failure has been injected since arm().
     bool fired() const { return fired_; }
 
@@ -50,4 +56,5 @@ private:
     long long target_ = 0;
     long long calls_ = 0;
     bool fired_ = false;
+    std::vector<const char*> steps_;
 };

@@ -107,21 +107,57 @@ private:
     int fd_;
 };
 
+// What a path that is not a regular file is, for the message that refuses it
+// ("Is a directory" would be wrong for a pipe).
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("una cartella");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("una pipe (FIFO)");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("un socket");
+    if (S_ISCHR(mode))
+        return QStringLiteral("un dispositivo a caratteri");
+    if (S_ISBLK(mode))
+        return QStringLiteral("un dispositivo a blocchi");
+    return QStringLiteral("un oggetto che non è un file");
+}
+
+Status notRegular(const QString& path, mode_t mode)
+{
+    return Status::error(Status::Code::Invalid,
+                         QStringLiteral("Impossibile aprire \"%1\": non è un file normale ma %2.").arg(path, kindOf(mode)));
+}
+
 class PosixEnv final : public Env {
 public:
     Status openFile(const QString& path, Open mode, std::unique_ptr<File>* result) override
     {
-        int flags = O_RDWR | O_CREAT | O_CLOEXEC;
-        if (mode == Open::ReadWriteTruncate)
-            flags |= O_TRUNC;
-        const int fd = ::open(native(path).constData(), flags, 0666);
+        const QByteArray name = native(path);
+        // Looked at before opening: opening a pipe or a device can block or act.
+        struct stat st {};
+        if (::stat(name.constData(), &st) == 0) {
+            if (!S_ISREG(st.st_mode))
+                return notRegular(path, st.st_mode);
+        } else if (errno != ENOENT || mode == Open::ReadOnly) {
+            return errnoStatus(QStringLiteral("Impossibile aprire"), path, errno);
+        }
+        int flags = O_CLOEXEC;
+        switch (mode) {
+        case Open::ReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
+        case Open::ReadWriteTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case Open::ReadOnly: flags |= O_RDONLY | O_NONBLOCK; break;  // no wait should a pipe replace it meanwhile
+        }
+        const int fd = ::open(name.constData(), flags, 0666);
         if (fd < 0)
             return errnoStatus(QStringLiteral("Impossibile aprire"), path, errno);
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return errnoStatus(QStringLiteral("Impossibile aprire"), path, EISDIR);
+            return notRegular(path, st.st_mode);
         }
+        if (mode == Open::ReadOnly)
+            (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         *result = std::make_unique<PosixFile>(fd, path);
         return Status::ok();
     }

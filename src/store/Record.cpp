@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -69,9 +70,12 @@ QByteArray Record::encoded(Layout layout) const
 
 QByteArray fitField(const QByteArray& bytes, int width)
 {
-    QByteArray out = bytes.left(width);
-    if (out.size() < width)
-        out.append(width - out.size(), ' ');
+    if (bytes.size() == width)
+        return bytes;
+    QByteArray out(width, Qt::Uninitialized);
+    const qsizetype n = std::min<qsizetype>(width, bytes.size());
+    std::memcpy(out.data(), bytes.constData(), static_cast<size_t>(n));
+    std::memset(out.data() + n, ' ', static_cast<size_t>(width - n));
     return out;
 }
 
@@ -116,28 +120,31 @@ QString trimmedText(const QByteArray& field)
 
 double NumericValue(QStringView text)
 {
-    // Blanks, tabs and line feeds do not count anywhere, even between digits.
-    QString s;
-    s.reserve(text.size());
-    for (QChar c : text)
-        if (c != u' ' && c != u'\t' && c != u'\n')
-            s.append(c);
+    // Blanks, tabs and line feeds do not count anywhere, even between digits:
+    // `at` reads the text as if they were not there.
+    qsizetype pos = 0;
+    auto skip = [&] {
+        while (pos < text.size() && (text[pos] == u' ' || text[pos] == u'\t' || text[pos] == u'\n'))
+            ++pos;
+    };
+    auto at = [&]() -> char16_t {
+        skip();
+        return pos < text.size() ? text[pos].unicode() : char16_t(0);
+    };
+    auto upper = [](char16_t c) { return QChar(c).toUpper().unicode(); };
 
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    auto at = [&](qsizetype k) { return k < n ? s.at(k).unicode() : char16_t(0); };
-
-    if (at(0) == u'&') {
-        const char16_t kind = QChar(at(1)).toUpper().unicode();
+    if (at() == u'&') {
+        ++pos;
+        const char16_t kind = upper(at());
         const int base = kind == u'H' ? 16 : kind == u'O' ? 8 : 0;
         if (base == 0)
             return 0;
+        ++pos;
         double value = 0;
-        for (i = 2; i < n; ++i) {
-            const int d = QChar(at(i)).isDigit() ? at(i) - u'0'
-                        : (base == 16 && QChar(at(i)).toUpper() >= u'A' && QChar(at(i)).toUpper() <= u'F')
-                              ? QChar(at(i)).toUpper().unicode() - u'A' + 10
-                              : -1;
+        for (char16_t c = at(); c != 0; ++pos, c = at()) {
+            const int d = QChar(c).isDigit() ? c - u'0'
+                        : (base == 16 && upper(c) >= u'A' && upper(c) <= u'F') ? upper(c) - u'A' + 10
+                                                                                : -1;
             if (d < 0 || d >= base)
                 break;
             value = value * base + d;
@@ -146,12 +153,11 @@ double NumericValue(QStringView text)
     }
 
     // Collect the longest prefix that forms a number, then let strtod read it.
-    QByteArray num;
-    if (at(i) == u'+' || at(i) == u'-')
-        num.append(static_cast<char>(at(i++)));
+    std::string num;
+    if (at() == u'+' || at() == u'-')
+        num.push_back(static_cast<char>(text[pos++].unicode()));
     bool digits = false, point = false;
-    while (i < n) {
-        const char16_t c = at(i);
+    for (char16_t c = at(); c != 0; c = at()) {
         if (c >= u'0' && c <= u'9') {
             digits = true;
         } else if (c == u'.' && !point) {
@@ -159,26 +165,27 @@ double NumericValue(QStringView text)
         } else {
             break;
         }
-        num.append(static_cast<char>(c));
-        ++i;
+        num.push_back(static_cast<char>(c));
+        ++pos;
     }
     if (!digits)
         return 0;
-    const char16_t e = at(i);
+    const char16_t e = at();
     if (e == u'e' || e == u'E' || e == u'd' || e == u'D') {
-        qsizetype j = i + 1;
-        QByteArray exp = "e";
-        if (at(j) == u'+' || at(j) == u'-')
-            exp.append(static_cast<char>(at(j++)));
+        ++pos;
+        std::string exp = "e";
+        if (at() == u'+' || at() == u'-')
+            exp.push_back(static_cast<char>(text[pos++].unicode()));
         bool expDigits = false;
-        while (at(j) >= u'0' && at(j) <= u'9') {
-            exp.append(static_cast<char>(at(j++)));
+        for (char16_t c = at(); c >= u'0' && c <= u'9'; c = at()) {
+            exp.push_back(static_cast<char>(c));
+            ++pos;
             expDigits = true;
         }
         if (expDigits)
-            num.append(exp);
+            num += exp;
     }
-    return std::strtod(num.constData(), nullptr);
+    return std::strtod(num.c_str(), nullptr);
 }
 
 double NumericValue(const QByteArray& latin1)

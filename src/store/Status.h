@@ -5,7 +5,8 @@
 
 class Status {
 public:
-    enum class Code { Ok, NotFound, IOError, DiskFull, Corrupt, TooLarge, Busy, Invalid };
+    // ReadOnly: a write refused because the catalogue was opened read-only.
+    enum class Code { Ok, NotFound, IOError, DiskFull, Corrupt, TooLarge, Busy, Invalid, ReadOnly };
 
     Status() = default;
     static Status ok() { return {}; }

@@ -7,14 +7,16 @@
 // faithfully is refused instead of altered: a number outside the 16-bit range,
 // or a character the code page has no byte for. The caller then shows the
 // problems and lets the user correct the dialog; nothing is written.
-#include "store/CategoryTable.h"
-#include "store/Record.h"
+#include "CategoryTable.h"
+#include "Record.h"
 
 #include <QString>
 #include <QStringList>
 
 // What the boxes of one layout of the entry dialog hold. The note has LF line
-// breaks, as a text box gives it.
+// breaks, as a text box gives it, unless noteAsStored says it already has
+// the line breaks it is to be stored with (the import's notes, which may
+// hold lone CR and LF bytes that must stay as they are).
 struct EntryTexts {
     QString title;
     QString number;
@@ -22,6 +24,18 @@ struct EntryTexts {
     QString publisher;
     QString note;
     bool flag = false;
+    bool noteAsStored = false;
+};
+
+// What the problems call the fields: the entry dialog's boxes by default.
+// The noun is feminine in both uses ("casella", "colonna").
+struct EntryLabels {
+    QString noun = QStringLiteral("casella");
+    QString title = QStringLiteral("Titolo");
+    QString number;
+    QString vote = QStringLiteral("Voto");
+    QString publisher = QStringLiteral("Distributore / Casa produttrice");
+    QString note = QStringLiteral("Note");
 };
 
 // Fields the user left as they were offered: these keep the stored record's
@@ -36,6 +50,9 @@ struct KeptFields {
 struct Composition {
     Record record;
     QStringList problems;   // one text per box that cannot be stored; empty when all can
+    // One text per box whose text was cut to its field's width with more than
+    // blanks beyond it. The entry dialog stores the cut text; the import refuses.
+    QStringList overlong;
     bool ok() const { return problems.isEmpty(); }
 };
 
@@ -44,6 +61,8 @@ struct Composition {
 // `stored` (modify only) supplies the bytes of the fields in `kept`.
 Composition composeEntry(Layout layout, const EntryTexts& typed, const QByteArray& tag,
                          const QString& numberLabel, const Record* stored = nullptr, KeptFields kept = {});
+// The same for a new record, the problems naming the fields by `labels`.
+Composition composeEntry(Layout layout, const EntryTexts& typed, const QByteArray& tag, const EntryLabels& labels);
 
 // The message that lists a composition's problems.
 QString problemsMessage(const QStringList& problems);

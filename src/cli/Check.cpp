@@ -1,0 +1,243 @@
+// check: what is wrong in each category file, without writing; --fix-tags
+// renumbers the tags through the store's atomic rewrite.
+#include "Commands.h"
+
+#include "store/Record.h"
+
+#include <QHash>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace Cli {
+
+namespace {
+
+constexpr int kShownAtMost = 10;   // record numbers listed per finding
+const unsigned char kUndefined[] = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
+
+// Numbers outside this range do not look like an issue, disc or vote: text
+// or blanks landing in a number field read as 8224 and more.
+constexpr int kPlausibleMax = 999;
+
+struct Findings {
+    bool missing = false;
+    Status unreadable;                  // the file could not be read
+    long long records = 0;
+    qint64 partialBytes = 0;
+    std::vector<long long> tagsOut;     // record numbers, from 1
+    std::vector<QString> duplicates;    // "3 e 7"
+    std::vector<QString> undefined;     // "7 (note)"
+    std::vector<QString> oddNumbers;    // "5 (number -300)"
+
+    bool overLimit() const { return records > kMaxRecords; }
+    bool sound() const
+    {
+        return unreadable.isOk() && partialBytes == 0 && tagsOut.empty() && duplicates.empty() &&
+               undefined.empty() && oddNumbers.empty() && !overLimit();
+    }
+};
+
+template <class T>
+QString listed(const std::vector<T>& items)
+{
+    QStringList parts;
+    for (size_t i = 0; i < items.size() && i < kShownAtMost; ++i) {
+        if constexpr (std::is_same_v<T, QString>)
+            parts << items[i];
+        else
+            parts << QString::number(items[i]);
+    }
+    QString text = parts.join(QStringLiteral(", "));
+    if (items.size() > kShownAtMost)
+        text += QStringLiteral(" e altri %1").arg(items.size() - kShownAtMost);
+    return text;
+}
+
+qint16 int16At(const char* p)
+{
+    return static_cast<qint16>(static_cast<quint16>(static_cast<unsigned char>(p[0]) |
+                                                     (static_cast<unsigned char>(p[1]) << 8)));
+}
+
+bool hasUndefined(const char* bytes, int n)
+{
+    for (int i = 0; i < n; ++i)
+        for (const unsigned char u : kUndefined)
+            if (static_cast<unsigned char>(bytes[i]) == u)
+                return true;
+    return false;
+}
+
+Findings examine(const Context& ctx, Catalogue& cat, int c)
+{
+    Findings f;
+    const Category& k = category(c);
+    const LayoutInfo& li = k.info();
+    QString path;
+    f.unreadable = cat.filePath(c, &path);
+    if (!f.unreadable.isOk())
+        return f;
+    if (ctx.env->kind(path) == Env::Kind::Missing) {
+        f.missing = true;
+        return f;
+    }
+    qint64 bytes = 0;
+    Status s = cat.OpenCategoryFile(c, Catalogue::kShownSlot);
+    if (s.isOk())
+        s = cat.CountRecords(c, Catalogue::kShownSlot);
+    if (s.isOk())
+        s = cat.fileSize(Catalogue::kShownSlot, &bytes);
+    QHash<QByteArray, long long> seen;
+    if (s.isOk()) {
+        f.records = cat.fileRecords(c);
+        f.partialBytes = bytes - f.records * k.recordLength;
+        s = cat.scanRecords(Catalogue::kShownSlot, f.records, [&](long long i, const char* rec) {
+            const long long number = i + 1;
+            if (std::memcmp(rec + kTitleWidth, TagBuffer(i).constData(), kTagWidth) != 0)
+                f.tagsOut.push_back(number);
+            const QByteArray title(rec, kTitleFieldWidth);
+            const auto it = seen.constFind(title);
+            if (it != seen.constEnd())
+                f.duplicates.push_back(QStringLiteral("%1 e %2").arg(*it).arg(number));
+            else
+                seen.insert(title, number);
+            QStringList fields;
+            if (hasUndefined(rec, kTitleFieldWidth))
+                fields << QStringLiteral("title");
+            if (li.hasPublisher() && hasUndefined(rec + li.publisher, kPublisherWidth))
+                fields << QStringLiteral("publisher");
+            if (hasUndefined(rec + li.note, kNoteWidth))
+                fields << QStringLiteral("note");
+            if (!fields.isEmpty())
+                f.undefined.push_back(QStringLiteral("%1 (%2)").arg(number).arg(fields.join(QStringLiteral(", "))));
+            QStringList odd;
+            const qint16 n = int16At(rec + li.number);
+            if (n < 0 || n > kPlausibleMax)
+                odd << QStringLiteral("number %1").arg(n);
+            if (li.hasVote()) {
+                const qint16 v = int16At(rec + li.vote);
+                if (v < 0 || v > kPlausibleMax)
+                    odd << QStringLiteral("vote %1").arg(v);
+            }
+            if (li.hasFlag()) {
+                const qint16 g = int16At(rec + li.flag);
+                if (g != 0 && g != -1)
+                    odd << QStringLiteral("flag %1").arg(g);
+            }
+            if (!odd.isEmpty())
+                f.oddNumbers.push_back(QStringLiteral("%1 (%2)").arg(number).arg(odd.join(QStringLiteral(", "))));
+        });
+    }
+    cat.CloseFile(Catalogue::kShownSlot);
+    f.unreadable = s;
+    return f;
+}
+
+QString report(int c, const Findings& f)
+{
+    const Category& k = category(c);
+    QString text = QStringLiteral("%1 (%2): ").arg(k.name(), QLatin1String(k.fileName));
+    if (f.missing)
+        return text + QStringLiteral("nessun file, sezione vuota\n");
+    if (!f.unreadable.isOk() && f.records == 0)
+        return text + QStringLiteral("non si può leggere: %1\n").arg(f.unreadable.message());
+    text += f.records == 1 ? QStringLiteral("1 elemento") : QStringLiteral("%1 elementi").arg(f.records);
+    text += f.sound() ? QStringLiteral(", in ordine\n") : QStringLiteral("\n");
+    auto line = [&](const QString& what) { text += QStringLiteral("  - ") + what + QLatin1Char('\n'); };
+    if (!f.unreadable.isOk())
+        line(QStringLiteral("lettura interrotta: %1").arg(f.unreadable.message()));
+    if (f.partialBytes > 0)
+        line(QStringLiteral("un elemento incompleto alla fine (%1 byte), che il programma ignora").arg(f.partialBytes));
+    if (f.overLimit())
+        line(QStringLiteral("più dei %1 elementi che il programma sa numerare: non se ne possono aggiungere altri")
+                 .arg(kMaxRecords));
+    if (!f.tagsOut.empty())
+        line(QStringLiteral("etichette fuori posto in %1 elementi: %2 (--fix-tags le rinumera)")
+                 .arg(f.tagsOut.size())
+                 .arg(listed(f.tagsOut)));
+    if (!f.duplicates.empty())
+        line(QStringLiteral("TitleField identici (titolo ed etichetta) in %1 coppie di elementi: %2")
+                 .arg(f.duplicates.size())
+                 .arg(listed(f.duplicates)));
+    if (!f.undefined.empty())
+        line(QStringLiteral("byte che Windows-1252 non definisce in %1 elementi: %2")
+                 .arg(f.undefined.size())
+                 .arg(listed(f.undefined)));
+    if (!f.oddNumbers.empty())
+        line(QStringLiteral("numeri che non sembrano veri (fuori da 0-%1, o flag diversi da 0 e -1) in %2 "
+                            "elementi: %3")
+                 .arg(kPlausibleMax)
+                 .arg(f.oddNumbers.size())
+                 .arg(listed(f.oddNumbers)));
+    return text;
+}
+
+}  // namespace
+
+int checkCatalogue(const Context& ctx, const CheckOptions& options)
+{
+    Catalogue cat(ctx.env, options.folder);
+    cat.setReadOnly(!options.fixTags || !hasDataFolder(ctx, options.folder));
+    Status s = openCatalogue(ctx, options.folder, &cat);
+    if (!s.isOk()) {
+        fail(ctx, s.message());
+        return kExitFailure;
+    }
+    std::vector<Findings> all;
+    int wrong = 0, unreadable = 0;
+    long long records = 0;
+    for (const Category& c : CategoryTable()) {
+        all.push_back(examine(ctx, cat, c.panelIndex));
+        const Findings& f = all.back();
+        print(ctx.out, report(c.panelIndex, f));
+        wrong += f.sound() ? 0 : 1;
+        unreadable += f.unreadable.isOk() ? 0 : 1;
+        records += f.records;
+    }
+
+    if (options.fixTags) {
+        QString plan;
+        std::vector<int> retag;
+        for (const Category& c : CategoryTable()) {
+            const Findings& f = all[static_cast<size_t>(c.panelIndex)];
+            if (f.unreadable.isOk() && !f.tagsOut.empty()) {
+                retag.push_back(c.panelIndex);
+                plan += QStringLiteral("  %1: %2 etichette da rinumerare (elementi %3)\n")
+                            .arg(c.name())
+                            .arg(f.tagsOut.size())
+                            .arg(listed(f.tagsOut));
+            }
+        }
+        if (retag.empty()) {
+            print(ctx.out, QStringLiteral("Nessuna etichetta da rinumerare.\n"));
+        } else {
+            print(ctx.out, QStringLiteral("Rinumerazione delle etichette, nient'altro cambia:\n") + plan);
+            for (const int c : retag)
+                if (s.isOk())
+                    s = cat.beginRewrite(c, {true, true});
+            s = s.isOk() ? cat.commitRewrites() : (cat.abandonRewrites(), s);
+            if (!s.isOk()) {
+                fail(ctx, QStringLiteral("Rinumerazione non riuscita: %1").arg(s.message()));
+                return kExitFailure;
+            }
+            print(ctx.out, QStringLiteral("Etichette rinumerate in %1 sezioni.\n").arg(retag.size()));
+            wrong = 0;
+            unreadable = 0;
+            for (const Category& c : CategoryTable()) {
+                const Findings f = examine(ctx, cat, c.panelIndex);
+                wrong += f.sound() ? 0 : 1;
+                unreadable += f.unreadable.isOk() ? 0 : 1;
+            }
+        }
+    }
+
+    if (wrong == 0) {
+        print(ctx.out, QStringLiteral("Il catalogo è in ordine: %1 sezioni, %2 elementi.\n").arg(kCategoryCount).arg(records));
+        return kExitOk;
+    }
+    print(ctx.out, QStringLiteral("Qualcosa non va in %1 sezioni su %2.\n").arg(wrong).arg(kCategoryCount));
+    return unreadable > 0 ? kExitFailure : kExitProblems;
+}
+
+}  // namespace Cli

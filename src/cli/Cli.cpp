@@ -1,0 +1,296 @@
+// The command line: which command, its options, its help; and the search.
+#include "Commands.h"
+
+#include "Exchange.h"
+#include "store/SearchReport.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#ifndef DISCARIO_VERSION
+#define DISCARIO_VERSION "?"
+#endif
+
+namespace Cli {
+
+namespace {
+
+const QString kProgram = QStringLiteral("discario-cli");
+
+struct Option {
+    QStringList names;
+    QString valueName;    // empty: a switch
+    QString description;
+};
+
+struct Command {
+    const char* name;
+    const char* arguments;    // shown after [opzioni]
+    const char* summary;
+    std::vector<Option> options;
+};
+
+Option catalogueOption()
+{
+    return {{QStringLiteral("catalogue")}, QStringLiteral("CARTELLA"),
+            QStringLiteral("la cartella che contiene zibaldon (normalmente la cartella corrente)")};
+}
+
+Option helpOption()
+{
+    return {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("mostra questo aiuto")};
+}
+
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> table = {
+        {"export", "",
+         "Scrive gli elementi del catalogo in CSV (nell'ordine del file) o in una pagina HTML da leggere o "
+         "stampare (nell'ordine delle liste). Non cambia mai un file del catalogo.",
+         {catalogueOption(),
+          {{QStringLiteral("format")}, QStringLiteral("csv|html"), QStringLiteral("il formato (normalmente csv)")},
+          {{QStringLiteral("category")}, QStringLiteral("SEZIONE"),
+           QStringLiteral("solo la sezione con questo nome (normalmente tutte)")},
+          {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE"),
+           QStringLiteral("scrive in FILE, sostituendolo solo a lavoro finito (normalmente lo standard output)")},
+          helpOption()}},
+        {"import", "FILE.csv",
+         "Aggiunge le righe di un file CSV (UTF-8, formato di export) alle loro sezioni. Controlla prima ogni "
+         "riga: se una sola non va, elenca tutte quelle che non vanno e non scrive nulla. Con FILE uguale a - "
+         "legge lo standard input.",
+         {catalogueOption(),
+          {{QStringLiteral("dry-run")}, {}, QStringLiteral("controlla soltanto, senza scrivere nulla")},
+          helpOption()}},
+        {"check", "",
+         "Legge ogni file del catalogo e dice, sezione per sezione, che cosa non va. Non scrive nulla, "
+         "tranne con --fix-tags. Esce con 0 se il catalogo è in ordine, 1 se qualcosa non va, 2 se un file "
+         "non si può leggere.",
+         {catalogueOption(),
+          {{QStringLiteral("fix-tags")}, {},
+           QStringLiteral("rinumera le etichette fuori posto (dopo aver detto quali), riscrivendo le sezioni "
+                          "con lo stesso passaggio sicuro della rimozione")},
+          helpOption()}},
+        {"search", "TESTO",
+         "Conta in ogni sezione i titoli che contengono TESTO (maiuscole e minuscole sono uguali) e stampa lo "
+         "stesso resoconto del pannello di ricerca del programma.",
+         {catalogueOption(), helpOption()}},
+    };
+    return table;
+}
+
+QString optionLabel(const Option& o)
+{
+    QStringList forms;
+    for (const QString& n : o.names)
+        forms << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+    QString label = forms.join(QStringLiteral(", "));
+    if (!o.valueName.isEmpty())
+        label += QLatin1Char(' ') + o.valueName;
+    return label;
+}
+
+QString helpFor(const Command& c)
+{
+    QString text = QStringLiteral("Uso: %1 %2 [opzioni]").arg(kProgram, QLatin1String(c.name));
+    if (*c.arguments)
+        text += QLatin1Char(' ') + QLatin1String(c.arguments);
+    text += QStringLiteral("\n\n") + QString::fromUtf8(c.summary) + QStringLiteral("\n\nOpzioni:\n");
+    for (const Option& o : c.options)
+        text += QStringLiteral("  %1  %2\n").arg(optionLabel(o), -22).arg(o.description);
+    return text;
+}
+
+QString generalHelp()
+{
+    QString text = QStringLiteral("Uso: %1 COMANDO [opzioni]\n\n"
+                                  "Il compagno a riga di comando di Discario: esporta, importa, controlla e "
+                                  "cerca nel catalogo della cartella zibaldon.\n\nComandi:\n")
+                       .arg(kProgram);
+    for (const Command& c : commands()) {
+        QString summary = QString::fromUtf8(c.summary);
+        summary = summary.left(summary.indexOf(QLatin1Char('.')) + 1);
+        text += QStringLiteral("  %1  %2\n").arg(QLatin1String(c.name), -8).arg(summary);
+    }
+    text += QStringLiteral("\n%1 COMANDO --help spiega ogni comando; %1 --version dice la versione.\n")
+                .arg(kProgram);
+    return text;
+}
+
+// QCommandLineParser's own texts are English: the usual faults are told here
+// in the tool's language, from what the parser and the arguments show.
+QString usageFault(const QCommandLineParser& parser, const Command& c, const QStringList& args)
+{
+    if (!parser.unknownOptionNames().isEmpty())
+        return QStringLiteral("opzione sconosciuta per %1: %2")
+            .arg(QLatin1String(c.name), parser.unknownOptionNames().join(QStringLiteral(", ")));
+    for (const Option& o : c.options) {
+        for (const QString& n : o.names) {
+            const QString form = (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+            if (!o.valueName.isEmpty() && !args.isEmpty() && args.last() == form)
+                return QStringLiteral("manca il valore dopo %1").arg(form);
+            if (o.valueName.isEmpty())
+                for (const QString& a : args)
+                    if (a.startsWith(form + QLatin1Char('=')))
+                        return QStringLiteral("l'opzione %1 non vuole un valore").arg(form);
+        }
+    }
+    return parser.errorText();
+}
+
+int usage(const Context& ctx, const QString& what, const char* command)
+{
+    fail(ctx, what);
+    print(ctx.err, command ? QStringLiteral("Per l'aiuto: %1 %2 --help\n").arg(kProgram, QLatin1String(command))
+                           : QStringLiteral("Per l'aiuto: %1 --help\n").arg(kProgram));
+    return kExitFailure;
+}
+
+}  // namespace
+
+void fail(const Context& ctx, const QString& message)
+{
+    print(ctx.err, kProgram + QStringLiteral(": ") + message + QLatin1Char('\n'));
+}
+
+Status openCatalogue(const Context& ctx, const QString& folder, Catalogue* cat)
+{
+    switch (ctx.env->kind(folder)) {
+    case Env::Kind::Missing:
+        return Status::error(Status::Code::NotFound, QStringLiteral("La cartella \"%1\" non esiste.").arg(folder));
+    case Env::Kind::File:
+    case Env::Kind::Other:
+        return Status::error(Status::Code::Invalid,
+                             QStringLiteral("\"%1\" non è una cartella: --catalogue vuole la cartella che "
+                                            "contiene zibaldon.")
+                                 .arg(folder));
+    case Env::Kind::Directory:
+        break;
+    }
+    const Status s = cat->startUp();
+    if (s.code() == Status::Code::Busy)
+        return Status::error(Status::Code::Busy,
+                             QStringLiteral("Il catalogo \"%1\" è in uso: Discario (o un altro comando) lo tiene "
+                                            "aperto. Chiuderlo e riprovare.")
+                                 .arg(cat->dataDir()));
+    return s;
+}
+
+bool hasDataFolder(const Context& ctx, const QString& folder)
+{
+    QStringList names;
+    if (!ctx.env->listDir(folder, &names).isOk())
+        return true;
+    for (const QString& n : names)
+        if (n.compare(QLatin1String("zibaldon"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+int search(const Context& ctx, const QString& folder, const QString& text)
+{
+    Catalogue cat(ctx.env, folder);
+    cat.setReadOnly(true);
+    const Status s = openCatalogue(ctx, folder, &cat);
+    if (!s.isOk()) {
+        fail(ctx, s.message());
+        return kExitFailure;
+    }
+    const SearchReport report = searchAllCategories(cat, text);
+    // The report's CR LF line ends become the terminal's own.
+    QString shown = QString(report.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!shown.endsWith(QLatin1Char('\n')))
+        shown += QLatin1Char('\n');
+    print(ctx.out, shown);
+    if (!report.unread.isEmpty()) {
+        fail(ctx, report.unreadMessage() + QLatin1Char(' ') + report.firstFailure.message());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+int run(const Context& ctx, const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return usage(ctx, QStringLiteral("manca il comando (export, import, check o search)."), nullptr);
+    const QString name = arguments.first();
+    if (name == QLatin1String("-h") || name == QLatin1String("--help") || name == QLatin1String("help")) {
+        print(ctx.out, generalHelp());
+        return kExitOk;
+    }
+    if (name == QLatin1String("--version")) {
+        print(ctx.out, kProgram + QStringLiteral(" ") + QStringLiteral(DISCARIO_VERSION) + QLatin1Char('\n'));
+        return kExitOk;
+    }
+    const Command* command = nullptr;
+    for (const Command& c : commands())
+        if (name == QLatin1String(c.name))
+            command = &c;
+    if (!command)
+        return usage(ctx, QStringLiteral("comando sconosciuto: %1 (i comandi sono export, import, check e search)")
+                              .arg(name),
+                     nullptr);
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const Option& o : command->options)
+        parser.addOption(o.valueName.isEmpty() ? QCommandLineOption(o.names, o.description)
+                                               : QCommandLineOption(o.names, o.description, o.valueName));
+    const QStringList args = arguments.mid(1);
+    if (!parser.parse(QStringList{kProgram} + args))
+        return usage(ctx, usageFault(parser, *command, args), command->name);
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(ctx.out, helpFor(*command));
+        return kExitOk;
+    }
+    const QString folder = parser.isSet(QStringLiteral("catalogue")) ? parser.value(QStringLiteral("catalogue"))
+                                                                     : QStringLiteral(".");
+    if (folder.isEmpty())
+        return usage(ctx, QStringLiteral("--catalogue vuole il nome di una cartella"), command->name);
+    const QStringList positional = parser.positionalArguments();
+    const QString which = QLatin1String(command->name);
+    const int wanted = *command->arguments ? 1 : 0;
+    if (positional.size() != wanted)
+        return usage(ctx,
+                     wanted == 0 ? QStringLiteral("%1 non vuole argomenti, ma ha avuto: %2")
+                                       .arg(which, positional.join(QLatin1Char(' ')))
+                     : positional.isEmpty() ? QStringLiteral("%1 vuole %2").arg(which, QLatin1String(command->arguments))
+                                            : QStringLiteral("%1 vuole un solo %2, ma ne ha avuti %3")
+                                                  .arg(which, QLatin1String(command->arguments))
+                                                  .arg(positional.size()),
+                     command->name);
+
+    if (which == QLatin1String("export")) {
+        ExportOptions o;
+        o.folder = folder;
+        const QString format = parser.value(QStringLiteral("format")).toLower();
+        if (format == QLatin1String("html"))
+            o.format = Format::Html;
+        else if (!format.isEmpty() && format != QLatin1String("csv"))
+            return usage(ctx, QStringLiteral("formato sconosciuto: %1 (csv o html)").arg(format), command->name);
+        if (parser.isSet(QStringLiteral("category"))) {
+            o.category = Exchange::categoryByName(parser.value(QStringLiteral("category")));
+            if (o.category < 0)
+                return usage(ctx, QStringLiteral("sezione sconosciuta: \"%1\" (le sezioni sono: %2)")
+                                      .arg(parser.value(QStringLiteral("category")), Exchange::categoryNames()),
+                             command->name);
+        }
+        o.output = parser.value(QStringLiteral("output"));
+        return exportCatalogue(ctx, o);
+    }
+    if (which == QLatin1String("import")) {
+        ImportOptions o;
+        o.folder = folder;
+        o.file = positional.first();
+        o.dryRun = parser.isSet(QStringLiteral("dry-run"));
+        return importRows(ctx, o);
+    }
+    if (which == QLatin1String("check")) {
+        CheckOptions o;
+        o.folder = folder;
+        o.fixTags = parser.isSet(QStringLiteral("fix-tags"));
+        return checkCatalogue(ctx, o);
+    }
+    return search(ctx, folder, positional.first());
+}
+
+}  // namespace Cli

@@ -1,0 +1,65 @@
+#pragma once
+// The four commands of discario-cli, callable without a process: tests run
+// them on a FaultEnv and read what they print. Each returns the exit code.
+//
+// Exit codes: 0 done (check: the catalogue is sound); 1 the input or the
+// catalogue has problems, listed (import: bad rows, nothing written; check:
+// something is wrong); 2 usage, file or lock failure.
+#include "Io.h"
+#include "store/Catalogue.h"
+#include "store/Env.h"
+
+#include <QString>
+
+namespace Cli {
+
+enum ExitCode { kExitOk = 0, kExitProblems = 1, kExitFailure = 2 };
+
+struct Context {
+    Env* env = Env::standard();
+    Sink* out = nullptr;             // standard output
+    Sink* err = nullptr;             // standard error
+    ByteSource* input = nullptr;     // standard input ("-" as the file to import)
+};
+
+// "discario-cli: <message>" on standard error.
+void fail(const Context& ctx, const QString& message);
+
+// Starts `cat` on `folder` (read-only or not), saying what is wrong in terms
+// a user can act on: a missing folder, a file in its place, a catalogue in
+// use by a running Discario.
+Status openCatalogue(const Context& ctx, const QString& folder, Catalogue* cat);
+
+// Whether `folder` holds a data folder (any letter case). True when the
+// folder cannot be listed: opening the catalogue then says what is wrong.
+bool hasDataFolder(const Context& ctx, const QString& folder);
+
+enum class Format { Csv, Html };
+
+struct ExportOptions {
+    QString folder = QStringLiteral(".");
+    Format format = Format::Csv;
+    int category = -1;      // -1: every category
+    QString output;         // empty: standard output
+};
+int exportCatalogue(const Context& ctx, const ExportOptions& options);
+
+struct ImportOptions {
+    QString folder = QStringLiteral(".");
+    QString file;           // "-": standard input
+    bool dryRun = false;
+};
+int importRows(const Context& ctx, const ImportOptions& options);
+
+struct CheckOptions {
+    QString folder = QStringLiteral(".");
+    bool fixTags = false;
+};
+int checkCatalogue(const Context& ctx, const CheckOptions& options);
+
+int search(const Context& ctx, const QString& folder, const QString& text);
+
+// Parses the command line (without the program's name) and runs a command.
+int run(const Context& ctx, const QStringList& arguments);
+
+}  // namespace Cli

@@ -1,0 +1,65 @@
+#pragma once
+// CSV as RFC 4180 has it: fields separated by commas, rows by CR LF; a field
+// holding a comma, a quote, a line break or a control character is put in
+// quotes, a quote inside doubled. The reader also takes LF or a lone CR as
+// the end of a row, skips empty lines and a UTF-8 byte order mark at the
+// start, and reports what breaks the rules instead of guessing.
+#include "Io.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringList>
+#include <vector>
+
+namespace Csv {
+
+// Appends one field (UTF-8 bytes), quoted when it needs to be: when it holds
+// a comma, a quote, a control character, or starts or ends with a blank.
+void appendField(QByteArray& out, QByteArrayView utf8);
+
+// The offset of the first byte that does not belong to a valid UTF-8
+// sequence (overlong forms and surrogates included), -1 when there is none.
+qsizetype invalidUtf8At(QByteArrayView bytes);
+
+struct Row {
+    long long line = 0;            // the line of the input where the row starts, from 1
+    QByteArray data;               // the fields' bytes, one after the other
+    std::vector<qsizetype> ends;   // where each field ends in data
+    QStringList errors;            // what breaks the rules in this row
+
+    int count() const { return static_cast<int>(ends.size()); }
+    QByteArrayView field(int i) const
+    {
+        const qsizetype begin = i == 0 ? 0 : ends[static_cast<size_t>(i - 1)];
+        return QByteArrayView(data.constData() + begin, ends[static_cast<size_t>(i)] - begin);
+    }
+};
+
+class Reader {
+public:
+    // `source` must outlive the reader.
+    explicit Reader(ByteSource* source) : source_(source) {}
+
+    // The next row; false at the end of the input, or when reading failed
+    // (*status then says why).
+    bool next(Row* row, Status* status);
+    // Starts again from the first byte of the source.
+    Status rewind();
+
+private:
+    int get();   // the next byte, -1 at the end (or after a failure, kept in status_)
+    int peek();
+    // Appends the bytes up to the next quote, line break (or comma, unquoted)
+    // in the buffer; how many.
+    qsizetype appendRun(QByteArray* data, bool quoted);
+
+    ByteSource* source_;
+    QByteArray buffer_;
+    qsizetype pos_ = 0;
+    bool atEnd_ = false;
+    bool started_ = false;
+    long long line_ = 1;
+    Status status_;
+};
+
+}  // namespace Csv

@@ -1,0 +1,59 @@
+#pragma once
+// The exchange format of export and import (docs/exchange-format.md): how a
+// stored record becomes a CSV row and a CSV row a record, byte for byte.
+//
+// Text fields: trailing blanks are the field's filling and are left out; the
+// pair CR LF is a line break; a lone CR, a lone LF and NUL, which a cell
+// cannot show apart from a line break or at all, are written as the symbols
+// ␍ ␊ ␀ (U+240D, U+240A, U+2400), which the code page cannot hold and so
+// never stand for themselves. Every other byte is its Windows-1252 character,
+// the five undefined ones as the C1 controls of the same value. Importing
+// reverses this; there every line break of the cell (CR LF, LF or CR alone)
+// is stored as CR LF, as the program stores the lines of a note.
+#include "store/CategoryTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace Exchange {
+
+enum Column { kCategory, kTitle, kNumber, kVote, kPublisher, kNote, kFlag, kColumnCount };
+// "category", "title", ...: the header row names the columns in this order.
+const char* columnName(int column);
+QByteArray headerRow();  // with its CR LF
+
+// Whether records of the layout have the column's field.
+bool hasColumn(Layout layout, int column);
+
+// The category whose name is `name` (letter case aside), -1 when none is.
+int categoryByName(QStringView name);
+// The category names, for messages.
+QString categoryNames();
+
+// The CSV row of one stored record (recordLength bytes of category `cat`),
+// CR LF at its end. Columns the layout lacks stay empty.
+void appendRow(QByteArray& out, int cat, const char* record);
+
+// A stored text (n bytes, trailing blanks dropped) as a CSV field.
+void appendStoredText(QByteArray& out, const char* bytes, qsizetype n);
+
+// The characters a cell stands for in the file (see above), ready for the
+// code page.
+QString storedFromCell(const QString& cell);
+
+// The flag cell of a stored flag: "sì" (-1), "no" (0), any other value as
+// &H and four hexadecimal digits (the program reads it as false).
+QByteArray flagCell(qint16 flag);
+// Back: sì/si/vero/true/x/1/-1, no/falso/false/0 or empty, &H and up to four
+// hexadecimal digits; letter case and blanks around aside. Empty when none.
+std::optional<qint16> flagFromCell(QStringView cell);
+
+// True when the cell is empty or holds nothing but a number as the program
+// reads one: blanks, tabs and line feeds anywhere, an optional sign, digits
+// with at most one decimal point, an optional exponent (E or D), or &H / &O
+// and hexadecimal / octal digits.
+bool isNumberText(QStringView cell);
+
+}  // namespace Exchange

@@ -1,0 +1,275 @@
+// export: the catalogue as CSV (file order) or as one printable HTML page
+// (list order). Reads through a read-only catalogue: no catalogue file is
+// ever created or changed.
+#include "Commands.h"
+#include "Exchange.h"
+
+#include "store/Codepage.h"
+#include "store/Record.h"
+#include "store/TitleOrder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace Cli {
+
+namespace {
+
+constexpr qsizetype kFlushBytes = 1 << 20;
+
+// Collects output and hands it to the sink in large pieces.
+class Writer {
+public:
+    explicit Writer(Sink* sink) : sink_(sink) { buffer_.reserve(2 * kFlushBytes); }
+    QByteArray& buffer() { return buffer_; }
+    Status flushIfFull() { return buffer_.size() >= kFlushBytes ? flush() : Status::ok(); }
+    Status flush()
+    {
+        Status s = sink_->write(buffer_);
+        buffer_.clear();
+        return s;
+    }
+
+private:
+    Sink* sink_;
+    QByteArray buffer_;
+};
+
+Status openForReading(Catalogue& cat, int c)
+{
+    Status s = cat.OpenCategoryFile(c, Catalogue::kShownSlot);
+    if (s.isOk())
+        s = cat.CountRecords(c, Catalogue::kShownSlot);
+    return s;
+}
+
+Status writeCsv(Catalogue& cat, const std::vector<int>& cats, Writer& w)
+{
+    w.buffer() += Exchange::headerRow();
+    for (const int c : cats) {
+        Status s = openForReading(cat, c);
+        Status written;
+        if (s.isOk())
+            s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* record) {
+                Exchange::appendRow(w.buffer(), c, record);
+                if (written.isOk())
+                    written = w.flushIfFull();
+            });
+        if (s.isOk())
+            s = written;
+        if (!s.isOk())
+            return s;
+    }
+    return w.flush();
+}
+
+// ---- HTML ----
+
+void appendEscaped(QByteArray& out, const char* bytes, qsizetype n)
+{
+    while (n > 0 && bytes[n - 1] == ' ')
+        --n;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        switch (b) {
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        case '"': out += "&quot;"; continue;
+        case '\'': out += "&#39;"; continue;
+        case '\r':
+            if (i + 1 < n && bytes[i + 1] == '\n')
+                ++i;
+            out += "<br>";
+            continue;
+        case '\n': out += "<br>"; continue;
+        case '\t': out += ' '; continue;
+        default: break;
+        }
+        char16_t u = Codepage::toUnicode(b);
+        if (u < 0x20)
+            u = static_cast<char16_t>(0x2400 + u);  // control pictures: visible, valid in a page
+        else if (u == 0x7F)
+            u = 0x2421;
+        else if (u >= 0x80 && u < 0xA0)
+            u = 0xFFFD;  // the bytes the code page leaves undefined
+        out += QString(QChar(u)).toUtf8();
+    }
+}
+
+QByteArray escaped(const QString& text)
+{
+    const QByteArray latin = Codepage::encode(text);
+    QByteArray out;
+    appendEscaped(out, latin.constData(), latin.size());
+    return out;
+}
+
+qint16 int16At(const char* p)
+{
+    return static_cast<qint16>(static_cast<quint16>(static_cast<unsigned char>(p[0]) |
+                                                     (static_cast<unsigned char>(p[1]) << 8)));
+}
+
+const char* flagCaption(Layout layout)
+{
+    return layout == Layout::Review ? "Recensione in breve" : "Gioco di copertina del CD";
+}
+
+const char* const kStyle =
+    "body{font-family:\"DejaVu Sans\",Arial,sans-serif;font-size:10pt;margin:1.5em;color:#000;background:#fff}"
+    "h1{font-size:16pt}h2{font-size:13pt;margin-top:2em;border-bottom:1px solid #888}"
+    "table{border-collapse:collapse;width:100%}th,td{border:1px solid #aaa;padding:2px 5px;text-align:left;"
+    "vertical-align:top}th{background:#e8e8e8}td.n{text-align:right;white-space:nowrap}"
+    "td.t{font-weight:bold}table.riepilogo{width:auto}p.vuota{font-style:italic}"
+    "a{color:inherit}"
+    "@media print{body{margin:0}section{break-before:page}thead{display:table-header-group}"
+    "tr{break-inside:avoid}a{text-decoration:none}}";
+
+Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
+{
+    // Counts first, for the summary at the top.
+    std::vector<long long> counts;
+    long long total = 0;
+    for (const int c : cats) {
+        Status s = openForReading(cat, c);
+        if (!s.isOk())
+            return s;
+        counts.push_back(cat.fileRecords(c));
+        total += cat.fileRecords(c);
+    }
+    QByteArray& out = w.buffer();
+    out += "<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<title>Catalogo Discario</title>\n<style>";
+    out += kStyle;
+    out += "</style>\n</head>\n<body>\n<h1>Catalogo Discario</h1>\n"
+           "<table class=\"riepilogo\">\n<thead><tr><th>Sezione</th><th>Elementi</th></tr></thead>\n<tbody>\n";
+    for (size_t i = 0; i < cats.size(); ++i)
+        out += "<tr><td><a href=\"#s" + QByteArray::number(cats[i] + 1) + "\">" + escaped(category(cats[i]).name()) +
+               "</a></td><td class=\"n\">" + QByteArray::number(counts[i]) + "</td></tr>\n";
+    out += "</tbody>\n<tfoot><tr><th>Totale</th><td class=\"n\">" + QByteArray::number(total) +
+           "</td></tr></tfoot>\n</table>\n";
+
+    for (size_t i = 0; i < cats.size(); ++i) {
+        const int c = cats[i];
+        const Category& k = category(c);
+        const LayoutInfo& li = k.info();
+        Status s = openForReading(cat, c);
+        if (!s.isOk())
+            return s;
+        // The records in the order of the program's list: by TitleField.
+        const long long n = cat.fileRecords(c);
+        QByteArray all;
+        all.reserve(n * k.recordLength);
+        s = cat.scanRecords(Catalogue::kShownSlot, n, [&](long long, const char* record) {
+            all.append(record, k.recordLength);
+        });
+        if (!s.isOk())
+            return s;
+        const long long got = all.size() / k.recordLength;
+        std::vector<long long> order(static_cast<size_t>(got));
+        std::iota(order.begin(), order.end(), 0);
+        const TitleOrder& titleOrder = TitleOrder::instance();
+        const char* base = all.constData();
+        std::stable_sort(order.begin(), order.end(), [&](long long a, long long b) {
+            return titleOrder.less(base + a * k.recordLength, base + b * k.recordLength);
+        });
+
+        out += "<section id=\"s" + QByteArray::number(c + 1) + "\">\n<h2>" + escaped(k.name()) + " (" +
+               QByteArray::number(got) + ")</h2>\n";
+        if (got == 0) {
+            out += "<p class=\"vuota\">Nessun elemento.</p>\n</section>\n";
+            continue;
+        }
+        out += "<table>\n<thead><tr><th>Titolo</th><th>" + escaped(QString::fromUtf8(k.numberLabel)) + "</th>";
+        if (li.hasVote())
+            out += "<th>Voto</th>";
+        if (li.hasPublisher())
+            out += "<th>Distributore / Casa produttrice</th>";
+        out += "<th>Note</th>";
+        if (li.hasFlag())
+            out += "<th>" + escaped(QString::fromUtf8(flagCaption(k.layout))) + "</th>";
+        out += "</tr></thead>\n<tbody>\n";
+        for (const long long r : order) {
+            const char* rec = base + r * k.recordLength;
+            out += "<tr><td class=\"t\">";
+            appendEscaped(out, rec, kTitleWidth);
+            out += "</td><td class=\"n\">" + QByteArray::number(int16At(rec + li.number)) + "</td>";
+            if (li.hasVote())
+                out += "<td class=\"n\">" + QByteArray::number(int16At(rec + li.vote)) + "</td>";
+            if (li.hasPublisher()) {
+                out += "<td>";
+                appendEscaped(out, rec + li.publisher, kPublisherWidth);
+                out += "</td>";
+            }
+            out += "<td>";
+            appendEscaped(out, rec + li.note, kNoteWidth);
+            out += "</td>";
+            if (li.hasFlag())
+                out += int16At(rec + li.flag) == -1 ? "<td>s\xC3\xAC</td>" : "<td></td>";
+            out += "</tr>\n";
+            s = w.flushIfFull();
+            if (!s.isOk())
+                return s;
+        }
+        out += "</tbody>\n</table>\n</section>\n";
+    }
+    out += "</body>\n</html>\n";
+    return w.flush();
+}
+
+// True when `path` would land inside the data folder.
+bool insideDataFolder(const QString& path, const QString& dataDir)
+{
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    const QString data = QFileInfo(dataDir).canonicalFilePath();
+    return !folder.isEmpty() && folder == data;
+}
+
+}  // namespace
+
+int exportCatalogue(const Context& ctx, const ExportOptions& options)
+{
+    Catalogue cat(ctx.env, options.folder);
+    cat.setReadOnly(true);
+    Status s = openCatalogue(ctx, options.folder, &cat);
+    if (!s.isOk()) {
+        fail(ctx, s.message());
+        return kExitFailure;
+    }
+    if (!options.output.isEmpty() && insideDataFolder(options.output, cat.dataDir())) {
+        fail(ctx, QStringLiteral("\"%1\" è nella cartella del catalogo: l'esportazione non scrive mai lì.")
+                      .arg(options.output));
+        return kExitFailure;
+    }
+    std::unique_ptr<AtomicFileSink> file;
+    if (!options.output.isEmpty()) {
+        s = AtomicFileSink::open(ctx.env, options.output, &file);
+        if (!s.isOk()) {
+            fail(ctx, s.message());
+            return kExitFailure;
+        }
+    }
+    Sink* sink = file ? static_cast<Sink*>(file.get()) : ctx.out;
+    std::vector<int> cats;
+    for (const Category& c : CategoryTable())
+        if (options.category < 0 || options.category == c.panelIndex)
+            cats.push_back(c.panelIndex);
+
+    Writer w(sink);
+    s = options.format == Format::Csv ? writeCsv(cat, cats, w) : writeHtml(cat, cats, w);
+    if (s.isOk())
+        s = sink->finish();
+    if (!s.isOk()) {
+        fail(ctx, QStringLiteral("Esportazione non riuscita: %1%2")
+                      .arg(s.message(), file ? QStringLiteral(" Il file \"%1\" non è stato scritto.").arg(options.output)
+                                             : QString()));
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+}  // namespace Cli

@@ -1,0 +1,128 @@
+#include "Io.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+Status MemorySource::read(char* buffer, qint64 n, qint64* got)
+{
+    *got = std::min<qint64>(n, bytes_.size() - pos_);
+    std::memcpy(buffer, bytes_.constData() + pos_, static_cast<size_t>(*got));
+    pos_ += *got;
+    return Status::ok();
+}
+
+Status FileSource::open(Env* env, const QString& path, std::unique_ptr<FileSource>* result)
+{
+    std::unique_ptr<File> file;
+    Status s = env->openFile(path, Env::Open::ReadOnly, &file);
+    if (s.code() == Status::Code::NotFound)
+        return Status::error(Status::Code::NotFound, QStringLiteral("Il file \"%1\" non esiste.").arg(path));
+    if (!s.isOk())
+        return s;
+    result->reset(new FileSource(std::move(file), path));
+    return Status::ok();
+}
+
+Status FileSource::read(char* buffer, qint64 n, qint64* got)
+{
+    Status s = file_->readAt(pos_, buffer, n, got);
+    if (s.isOk())
+        pos_ += *got;
+    return s;
+}
+
+Status FdSource::read(char* buffer, qint64 n, qint64* got)
+{
+    for (;;) {
+        const ssize_t r = ::read(fd_, buffer, static_cast<size_t>(n));
+        if (r >= 0) {
+            *got = r;
+            return Status::ok();
+        }
+        if (errno != EINTR)
+            return Status::ioError(QStringLiteral("Impossibile leggere lo standard input: %1")
+                                       .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+}
+
+Status FdSource::rewind()
+{
+    return Status::error(Status::Code::Invalid, QStringLiteral("Lo standard input si può leggere una volta sola."));
+}
+
+Status readAll(ByteSource* source, QByteArray* bytes)
+{
+    bytes->clear();
+    constexpr qint64 kChunk = 1 << 20;
+    for (;;) {
+        const qsizetype at = bytes->size();
+        bytes->resize(at + kChunk);
+        qint64 got = 0;
+        Status s = source->read(bytes->data() + at, kChunk, &got);
+        bytes->resize(at + (s.isOk() ? got : 0));
+        if (!s.isOk() || got == 0)
+            return s;
+    }
+}
+
+Status FdSink::write(const char* data, qint64 n)
+{
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t w = ::write(fd_, data + done, static_cast<size_t>(n - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return Status::ioError(QStringLiteral("Impossibile scrivere su %1: %2")
+                                       .arg(name_, QString::fromLocal8Bit(std::strerror(w < 0 ? errno : ENOSPC))));
+        done += w;
+    }
+    return Status::ok();
+}
+
+Status AtomicFileSink::open(Env* env, const QString& path, std::unique_ptr<AtomicFileSink>* result)
+{
+    const QString temp = path + QStringLiteral(".part");
+    std::unique_ptr<File> file;
+    Status s = env->openFile(temp, Env::Open::ReadWriteTruncate, &file);
+    if (!s.isOk())
+        return s;
+    result->reset(new AtomicFileSink(env, path, temp, std::move(file)));
+    return Status::ok();
+}
+
+AtomicFileSink::~AtomicFileSink()
+{
+    if (!finished_) {
+        file_.reset();
+        (void)env_->remove(temp_);
+    }
+}
+
+Status AtomicFileSink::write(const char* data, qint64 n)
+{
+    Status s = file_->writeAt(size_, data, n);
+    if (s.isOk())
+        size_ += n;
+    return s;
+}
+
+Status AtomicFileSink::finish()
+{
+    Status s = file_->sync();
+    file_.reset();
+    if (s.isOk())
+        s = env_->rename(temp_, path_);
+    if (!s.isOk())
+        return s;
+    finished_ = true;
+    QString folder = QFileInfo(path_).path();
+    return env_->syncDir(folder.isEmpty() ? QStringLiteral(".") : folder);
+}
+
+void print(Sink* sink, const QString& text)
+{
+    (void)sink->write(text.toUtf8());
+}

@@ -1,0 +1,124 @@
+#pragma once
+// Where the command-line companion reads and writes: byte sources and sinks
+// behind small interfaces, so the commands run the same on the terminal, on
+// files through the store's Env (and its failing seam) and in memory in tests.
+#include "store/Env.h"
+#include "store/Status.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+// A stream of bytes read from the start; rewind() starts it again.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to n bytes; *got is 0 only at the end.
+    virtual Status read(char* buffer, qint64 n, qint64* got) = 0;
+    virtual Status rewind() = 0;
+};
+
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    Status read(char* buffer, qint64 n, qint64* got) override;
+    Status rewind() override
+    {
+        pos_ = 0;
+        return Status::ok();
+    }
+
+private:
+    QByteArray bytes_;
+    qint64 pos_ = 0;
+};
+
+// A file opened read-only through an Env.
+class FileSource final : public ByteSource {
+public:
+    // NotFound when the file does not exist; a clear message when it is not a file.
+    static Status open(Env* env, const QString& path, std::unique_ptr<FileSource>* result);
+    Status read(char* buffer, qint64 n, qint64* got) override;
+    Status rewind() override
+    {
+        pos_ = 0;
+        return Status::ok();
+    }
+
+private:
+    FileSource(std::unique_ptr<File> file, QString path) : file_(std::move(file)), path_(std::move(path)) {}
+    std::unique_ptr<File> file_;
+    QString path_;
+    qint64 pos_ = 0;
+};
+
+// A file descriptor read once (standard input); rewind() fails.
+class FdSource final : public ByteSource {
+public:
+    explicit FdSource(int fd) : fd_(fd) {}
+    Status read(char* buffer, qint64 n, qint64* got) override;
+    Status rewind() override;
+
+private:
+    int fd_;
+};
+
+// Reads a whole source into memory.
+Status readAll(ByteSource* source, QByteArray* bytes);
+
+// Where output goes. The output is complete only once finish() succeeded.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual Status write(const char* data, qint64 n) = 0;
+    Status write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    virtual Status finish() { return Status::ok(); }
+};
+
+class BufferSink final : public Sink {
+public:
+    Status write(const char* data, qint64 n) override
+    {
+        bytes.append(data, n);
+        return Status::ok();
+    }
+    QByteArray bytes;
+};
+
+// Standard output or error.
+class FdSink final : public Sink {
+public:
+    FdSink(int fd, QString name) : fd_(fd), name_(std::move(name)) {}
+    Status write(const char* data, qint64 n) override;
+
+private:
+    int fd_;
+    QString name_;
+};
+
+// A file written whole or not at all: the bytes go to "<path>.part" in the
+// same folder, which finish() flushes to the disk and renames over `path`
+// (then flushes the folder). Until then `path` is untouched; destroying the
+// sink unfinished removes the partial file.
+class AtomicFileSink final : public Sink {
+public:
+    static Status open(Env* env, const QString& path, std::unique_ptr<AtomicFileSink>* result);
+    ~AtomicFileSink() override;
+    Status write(const char* data, qint64 n) override;
+    Status finish() override;
+
+private:
+    AtomicFileSink(Env* env, QString path, QString temp, std::unique_ptr<File> file)
+        : env_(env), path_(std::move(path)), temp_(std::move(temp)), file_(std::move(file))
+    {
+    }
+    Env* env_;
+    QString path_;
+    QString temp_;
+    std::unique_ptr<File> file_;
+    qint64 size_ = 0;
+    bool finished_ = false;
+};
+
+// Text as UTF-8 to a sink; failures of the terminal are not worth a second message.
+void print(Sink* sink, const QString& text);

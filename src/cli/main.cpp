@@ -1,0 +1,18 @@
+// discario-cli: the command-line companion of Discario (export, import,
+// check, search), on the same store library, without a display.
+#include "Commands.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    FdSink out(1, QStringLiteral("lo standard output"));
+    FdSink err(2, QStringLiteral("lo standard error"));
+    FdSource in(0);
+    Cli::Context ctx;
+    ctx.out = &out;
+    ctx.err = &err;
+    ctx.input = &in;
+    return Cli::run(ctx, QCoreApplication::arguments().mid(1));
+}

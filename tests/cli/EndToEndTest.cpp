@@ -1,0 +1,94 @@
+// The built discario-cli run as a user runs it: exit codes, the texts on
+// standard error, standard input and output through pipes.
+#include "support/testdir.h"
+
+#include "store/Catalogue.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Ran {
+    int code;
+    QString out, err;
+};
+
+Ran cli(const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(DISCARIO_CLI), args);
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(EndToEnd, UsageFilesAndLocks)
+{
+    TestDir dir;
+    QFile plain(dir.path() + "/plain.txt");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct {
+        QStringList args;
+        int code;
+        const char* out;   // a piece of standard output
+        const char* err;   // a piece of standard error
+    } cases[] = {
+        {{"--help"}, 0, "Uso: discario-cli COMANDO [opzioni]", ""},
+        {{"export", "--help"}, 0, "--format csv|html", ""},
+        {{"import", "-h"}, 0, "--dry-run", ""},
+        {{"check", "--help"}, 0, "--fix-tags", ""},
+        {{"search", "--help"}, 0, "Uso: discario-cli search [opzioni] TESTO", ""},
+        {{"--version"}, 0, "discario-cli 9.0", ""},
+        {{}, 2, "", "discario-cli: manca il comando"},
+        {{"esporta"}, 2, "", "comando sconosciuto: esporta"},
+        {{"export", "--formato", "csv"}, 2, "", "opzione sconosciuta per export: formato"},
+        {{"export", "--format", "xml"}, 2, "", "formato sconosciuto: xml"},
+        {{"export", "--catalogue"}, 2, "", "manca il valore dopo --catalogue"},
+        {{"check", "--fix-tags=1"}, 2, "", "l'opzione --fix-tags non vuole un valore"},
+        {{"import"}, 2, "", "import vuole FILE.csv"},
+        {{"search", "a", "b"}, 2, "", "search vuole un solo TESTO, ma ne ha avuti 2"},
+        {{"export", "--catalogue", "non-ce"}, 2, "", "La cartella \"non-ce\" non esiste."},
+        {{"check", "--catalogue", "plain.txt"}, 2, "", "\"plain.txt\" non è una cartella"},
+        {{"search", "x"}, 2, "", "non c'è nessun catalogo da leggere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Ran r = cli(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.out))) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();
+    }
+
+    // A running Discario holds the catalogue: every command says so, exit 2.
+    Catalogue running;
+    ASSERT_TRUE(running.startUp().isOk());
+    for (const QStringList& args : {QStringList{"export"}, QStringList{"check"}, QStringList{"search", "x"}}) {
+        const Ran r = cli(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("è in uso: Discario"))) << r.err.toStdString();
+    }
+}
+
+TEST(EndToEnd, PipesBothWays)
+{
+    TestDir source;
+    const QByteArray csv = "category,title,number,vote,publisher,note,flag\r\n"
+                           "Review,Città,1,2,Casa,\"a\r\nb\",sì\r\nMP3,Canzone,3,,,,\r\n";
+    const Ran in = cli({"import", "-"}, csv);
+    EXPECT_EQ(in.code, 0) << in.err.toStdString();
+    const Ran out = cli({"export"});
+    EXPECT_EQ(out.code, 0);
+    EXPECT_EQ(out.out.toUtf8(), csv);
+    const Ran bad = cli({"import", "-", "--dry-run"}, "category,title,number,vote,publisher,note,flag\nMP3,x\n");
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("standard input, riga 2: 2 colonne invece di 7."))) << bad.err.toStdString();
+    const Ran check = cli({"check"});
+    EXPECT_EQ(check.code, 0) << check.out.toStdString();
+}
+
+}  // namespace

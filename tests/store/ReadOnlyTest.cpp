@@ -1,0 +1,203 @@
+// The read-only mode: nothing is created or changed whatever the catalogue
+// holds, every write is refused, and a path that is not a regular file is
+// named for what it is.
+#include "support/testdir.h"
+
+#include "store/Catalogue.h"
+#include "store/FaultEnv.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReview = 0, kShare = 4;
+
+QByteArray records(const QList<QByteArray>& titles, Layout layout)
+{
+    QByteArray out;
+    for (int i = 0; i < titles.size(); ++i) {
+        Record r;
+        r.title = TitleField(titles[i], i);
+        r.number = static_cast<qint16>(i + 1);
+        out += r.encoded(layout);
+    }
+    return out;
+}
+
+// Every path under the test folder with its bytes ("<dir>" for folders,
+// "<other>" for pipes): what must not change.
+std::map<QString, QByteArray> snapshot(const TestDir& dir)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QFile f(path);
+        out[path] = info.isDir() ? QByteArray("<dir>")
+                    : info.isFile() && f.open(QIODevice::ReadOnly) ? f.readAll()
+                                                                     : QByteArray("<other>");
+    }
+    return out;
+}
+
+struct StartCase {
+    const char* name;
+    std::function<void(const TestDir&)> lay;  // the files before start-up
+    Status::Code code;                        // what start-up returns
+    const char* says;                         // a piece of its message, when it fails
+    int reviewRecords;
+};
+
+TEST(ReadOnly, StartUpCreatesNothingAndRefusesEveryWrite)
+{
+    const QByteArray two = records({"a", "b"}, Layout::Review);
+    const StartCase cases[] = {
+        {"no data folder", [](const TestDir&) {}, Status::Code::NotFound, "non esiste", 0},
+        {"empty data folder", [](const TestDir& d) { QDir().mkpath(d.dataPath()); }, Status::Code::Ok, "", 0},
+        {"review with records", [&](const TestDir& d) { d.writeData("Review.dat", two); }, Status::Code::Ok, "", 2},
+        {"review and a partial record",
+         [&](const TestDir& d) { d.writeData("Review.dat", two + "xyz"); }, Status::Code::Ok, "", 2},
+        {"folder name taken by a file",
+         [](const TestDir& d) {
+             QFile f(d.dataPath());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         Status::Code::Invalid, "non è una cartella", 0},
+        {"review is a folder", [](const TestDir& d) { QDir().mkpath(d.dataPath("Review.dat")); },
+         Status::Code::Invalid, "una cartella", 0},
+        {"review is a pipe",
+         [](const TestDir& d) {
+             QDir().mkpath(d.dataPath());
+             ASSERT_EQ(::mkfifo(QFile::encodeName(d.dataPath("Review.dat")).constData(), 0644), 0);
+         },
+         Status::Code::Invalid, "FIFO", 0},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir dir;
+        c.lay(dir);
+        const auto before = snapshot(dir);
+        Catalogue cat;
+        cat.setReadOnly(true);
+        EXPECT_TRUE(cat.readOnly());
+        const Status s = cat.startUp();
+        EXPECT_EQ(s.code(), c.code) << s.message().toStdString();
+        EXPECT_TRUE(s.message().contains(QString::fromUtf8(c.says))) << s.message().toStdString();
+        if (s.isOk()) {
+            EXPECT_EQ(cat.RecordCount(kReview), c.reviewRecords);
+            Record r;
+            r.title = TitleField("nuovo", c.reviewRecords);
+            EXPECT_EQ(cat.AppendRecord(kReview, r).code(), Status::Code::ReadOnly);
+            EXPECT_EQ(cat.WriteRecord(Catalogue::kShownSlot, 1, r).code(), Status::Code::ReadOnly);
+            const Status compact = cat.CompactCategory(kReview, TitleField("a", 0), 1);
+            EXPECT_EQ(compact.code(), Status::Code::ReadOnly);
+            EXPECT_EQ(compact.message(), QStringLiteral("Il catalogo è aperto in sola lettura."));
+            // Every category opens, the missing ones as empty categories.
+            for (const Category& k : CategoryTable()) {
+                ASSERT_TRUE(cat.OpenCategoryFile(k.panelIndex, Catalogue::kShownSlot).isOk()) << k.categoryName;
+                ASSERT_TRUE(cat.CountRecords(k.panelIndex, Catalogue::kShownSlot).isOk());
+                EXPECT_EQ(cat.RecordCount(k.panelIndex), k.panelIndex == kReview ? c.reviewRecords : 0);
+                EXPECT_EQ(cat.AppendRecord(k.panelIndex, r).code(), Status::Code::ReadOnly);
+                int n = -1;
+                EXPECT_TRUE(cat.countMatches(k.panelIndex, "a", &n).isOk());
+                EXPECT_EQ(n, k.panelIndex == kReview ? c.reviewRecords > 0 : 0);
+            }
+        }
+        EXPECT_EQ(snapshot(dir), before);
+    }
+}
+
+TEST(ReadOnly, SharesTheLockWithWritingCopies)
+{
+    TestDir dir;
+    dir.writeData("Review.dat", records({"a"}, Layout::Review));
+    {
+        Catalogue writer;
+        ASSERT_TRUE(writer.startUp().isOk());
+        Catalogue reader;
+        reader.setReadOnly(true);
+        EXPECT_EQ(reader.startUp().code(), Status::Code::Busy);
+    }
+    Catalogue reader;
+    reader.setReadOnly(true);
+    ASSERT_TRUE(reader.startUp().isOk());
+    Catalogue writer;
+    EXPECT_EQ(writer.startUp().code(), Status::Code::Busy);
+}
+
+TEST(ReadOnly, FilesOpenedReadOnly)
+{
+    TestDir dir;
+    const QByteArray bytes = records({"a", "b"}, Layout::Item);
+    dir.writeData("Share.dat", bytes);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.dataPath("pipe")).constData(), 0644), 0);
+    FaultEnv env(Env::standard());
+    std::unique_ptr<File> f;
+
+    EXPECT_EQ(env.openFile(dir.dataPath("missing"), Env::Open::ReadOnly, &f).code(), Status::Code::NotFound);
+    EXPECT_FALSE(QFile::exists(dir.dataPath("missing")));
+    const Status folder = env.openFile(dir.dataPath(), Env::Open::ReadOnly, &f);
+    EXPECT_TRUE(folder.message().contains("una cartella")) << folder.message().toStdString();
+    const Status pipe = env.openFile(dir.dataPath("pipe"), Env::Open::ReadOnly, &f);
+    EXPECT_TRUE(pipe.message().contains("FIFO")) << pipe.message().toStdString();
+    // Every mode refuses a pipe the same way, without opening it.
+    const Status pipeWrite = env.openFile(dir.dataPath("pipe"), Env::Open::ReadWriteCreate, &f);
+    EXPECT_TRUE(pipeWrite.message().contains("FIFO")) << pipeWrite.message().toStdString();
+    EXPECT_EQ(env.calls(), 4);  // counted like any open
+
+    ASSERT_TRUE(env.openFile(dir.dataPath("Share.dat"), Env::Open::ReadOnly, &f).isOk());
+    QByteArray got(bytes.size(), '\0');
+    qint64 n = 0;
+    ASSERT_TRUE(f->readAt(0, got.data(), got.size(), &n).isOk());
+    EXPECT_EQ(got, bytes);
+    EXPECT_FALSE(f->writeAt(0, "x", 1).isOk());
+    EXPECT_FALSE(f->truncate(0).isOk());
+    f.reset();
+    EXPECT_EQ(dir.readData("Share.dat"), bytes);
+}
+
+TEST(ReadOnly, ReadsAFolderWithoutWritePermission)
+{
+    TestDir dir;
+    const QByteArray bytes = records({"a", "b", "c"}, Layout::Item);
+    dir.writeData("Share.dat", bytes);
+    const auto readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::ExeOther;
+    QFile::setPermissions(dir.dataPath("Share.dat"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(dir.dataPath(), readable);
+    QFile::setPermissions(dir.path(), readable);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Root ignores permission bits: read as an unprivileged user.
+        if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(90);
+        Catalogue cat;
+        cat.setReadOnly(true);
+        if (!cat.startUp().isOk())
+            _exit(1);
+        if (!cat.OpenCategoryFile(kShare, 1).isOk() || !cat.CountRecords(kShare, 1).isOk())
+            _exit(2);
+        _exit(cat.RecordCount(kShare) == 3 ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    QFile::setPermissions(dir.path(), readable | QFile::WriteOwner);
+    QFile::setPermissions(dir.dataPath(), readable | QFile::WriteOwner);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(QFile::exists(dir.dataPath("Review.dat")));
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Replacing several categories at once through their temporary files: what
+// they hold afterwards, and that a failure or a crash at any step leaves each
+// category file whole, untouched before the first rename.
+#include "support/testdir.h"
+
+#include "store/Catalogue.h"
+#include "store/FaultEnv.h"
+
+#include <QDir>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReview = 0, kDemo = 3, kShare = 4;
+
+QByteArray records(int cat, const QList<QByteArray>& titles, long long firstTag = 0)
+{
+    QByteArray out;
+    for (int i = 0; i < titles.size(); ++i) {
+        Record r;
+        r.title = TitleField(titles[i], firstTag + i);
+        r.number = static_cast<qint16>(i + 7);
+        r.note = fitField("nota\r\n" + titles[i], kNoteWidth);
+        r.flag = -1;
+        out += r.encoded(category(cat).layout);
+    }
+    return out;
+}
+
+// Demo with tags out of step and a partial record at the end.
+QByteArray untidyDemo()
+{
+    QByteArray bytes = records(kDemo, {"x", "y", "z"});
+    bytes.replace(kTitleWidth, kTagWidth, TagBuffer(5));
+    bytes.replace(2 * 1154 + kTitleWidth, kTagWidth, QByteArray("abc      "));
+    return bytes + "partial";
+}
+
+struct Batch {
+    QByteArray review = records(kReview, {"a", "b"});
+    QByteArray demo = untidyDemo();
+    // Review gains two records, Share (no file yet) one, Demo is renumbered.
+    QByteArray reviewAfter = review + records(kReview, {"c", "d"}, 2);
+    QByteArray shareAfter = records(kShare, {"s"});
+    QByteArray demoAfter = records(kDemo, {"x", "y", "z"}) + "partial";
+
+    void lay(const TestDir& dir) const
+    {
+        dir.writeData("Review.dat", review);
+        dir.writeData("Demo.dat", demo);
+    }
+    Status run(Catalogue& cat) const
+    {
+        Status s = cat.beginRewrite(kReview, {});
+        if (s.isOk())
+            s = cat.beginRewrite(kShare, {});
+        if (s.isOk())
+            s = cat.beginRewrite(kDemo, {true, true});
+        if (s.isOk())
+            s = cat.stageRecords(kReview, records(kReview, {"c", "d"}, 2).left(1256));
+        if (s.isOk())
+            s = cat.stageRecords(kShare, records(kShare, {"s"}));
+        if (s.isOk())
+            s = cat.stageRecords(kReview, records(kReview, {"c", "d"}, 2).mid(1256));
+        if (s.isOk())
+            s = cat.commitRewrites();
+        return s;
+    }
+};
+
+TEST(Rewrite, SeveralCategoriesReplacedTogether)
+{
+    TestDir dir;
+    const Batch b;
+    b.lay(dir);
+    Catalogue cat;
+    ASSERT_TRUE(cat.startUp().isOk());
+    ASSERT_TRUE(b.run(cat).isOk());
+    EXPECT_EQ(dir.readData("Review.dat"), b.reviewAfter);
+    EXPECT_EQ(dir.readData("Share.dat"), b.shareAfter);
+    EXPECT_EQ(dir.readData("Demo.dat"), b.demoAfter);
+    EXPECT_EQ(QDir(dir.dataPath()).entryList(QDir::Files), (QStringList{"Demo.dat", "Review.dat", "Share.dat"}));
+    // Counts follow, and slot 1 reads the new Review file.
+    EXPECT_EQ(cat.RecordCount(kReview), 4);
+    EXPECT_EQ(cat.RecordCount(kShare), 1);
+    Record r;
+    ASSERT_TRUE(cat.ReadRecord(Catalogue::kShownSlot, 4, &r).isOk());
+    EXPECT_EQ(r.title, TitleField("d", 3));
+    ASSERT_TRUE(cat.AppendRecord(kReview, Record()).isOk());
+    EXPECT_EQ(dir.readData("Review.dat").size(), 5 * 1256);
+}
+
+TEST(Rewrite, RefusalsChangeNothing)
+{
+    TestDir dir;
+    const Batch b;
+    b.lay(dir);
+    {
+        Catalogue cat;
+        ASSERT_TRUE(cat.startUp().isOk());
+        ASSERT_TRUE(cat.beginRewrite(kReview, {}).isOk());
+        EXPECT_EQ(cat.beginRewrite(kReview, {}).code(), Status::Code::Invalid);
+        EXPECT_EQ(cat.stageRecords(kShare, records(kShare, {"s"})).code(), Status::Code::Invalid);  // not begun
+        EXPECT_EQ(cat.stageRecords(kReview, "short").code(), Status::Code::Invalid);
+        ASSERT_TRUE(cat.beginRewrite(kDemo, {true, true}).isOk());
+        EXPECT_EQ(cat.stageRecords(kDemo, records(kDemo, {"w"})).code(), Status::Code::Invalid);  // tail kept
+        // One record too many for the 16-bit counter.
+        QByteArray full = records(kReview, {"r"}).repeated(kMaxRecords - 1);
+        EXPECT_EQ(cat.stageRecords(kReview, full).code(), Status::Code::TooLarge);
+        EXPECT_EQ(cat.stagedRecords(kReview), 2);
+        cat.abandonRewrites();
+        EXPECT_EQ(cat.RecordCount(kReview), 2);
+    }
+    {
+        Catalogue cat;  // the destructor abandons what was begun
+        ASSERT_TRUE(cat.startUp().isOk());
+        ASSERT_TRUE(cat.beginRewrite(kShare, {}).isOk());
+        ASSERT_TRUE(cat.stageRecords(kShare, records(kShare, {"s"})).isOk());
+    }
+    {
+        Catalogue cat;
+        cat.setReadOnly(true);
+        ASSERT_TRUE(cat.startUp().isOk());
+        EXPECT_EQ(cat.beginRewrite(kReview, {}).code(), Status::Code::ReadOnly);
+    }
+    EXPECT_EQ(dir.readData("Review.dat"), b.review);
+    EXPECT_EQ(dir.readData("Demo.dat"), b.demo);
+    EXPECT_EQ(QDir(dir.dataPath()).entryList(QDir::Files), (QStringList{"Demo.dat", "Review.dat"}));
+}
+
+// After a run stopped at step n: categories whose rename came before n hold
+// their new content, the others their old one; none is torn.
+void expectWholeFiles(const Batch& b, const TestDir& dir, const std::vector<const char*>& steps, long long n,
+                      bool finished, const std::string& where)
+{
+    // Renames go in tab order: Review, Demo, Share.
+    std::vector<long long> renames;
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (std::strcmp(steps[i], "rename") == 0)
+            renames.push_back(static_cast<long long>(i) + 1);
+    ASSERT_EQ(renames.size(), 3u) << where;
+    auto replaced = [&](int k) { return finished || renames[static_cast<size_t>(k)] < n; };
+    EXPECT_EQ(dir.readData("Review.dat"), replaced(0) ? b.reviewAfter : b.review) << where;
+    EXPECT_EQ(dir.readData("Demo.dat"), replaced(1) ? b.demoAfter : b.demo) << where;
+    EXPECT_EQ(dir.readData("Share.dat"), replaced(2) ? b.shareAfter : QByteArray()) << where;
+}
+
+TEST(Rewrite, FailureOrCrashAtEveryStep)
+{
+    std::vector<const char*> steps;
+    {
+        TestDir dir;
+        const Batch b;
+        b.lay(dir);
+        FaultEnv env(Env::standard());
+        Catalogue cat(&env);
+        ASSERT_TRUE(cat.startUp().isOk());
+        env.arm(FaultEnv::Mode::Off, 0);
+        ASSERT_TRUE(b.run(cat).isOk());
+        steps = env.steps();
+    }
+    const long long calls = static_cast<long long>(steps.size());
+    for (FaultEnv::Mode mode : {FaultEnv::Mode::FailOnce, FaultEnv::Mode::FailFrom, FaultEnv::Mode::Crash}) {
+        for (long long n = 1; n <= calls; ++n) {
+            const std::string where = std::to_string(static_cast<int>(mode)) + "@" + std::to_string(n) + " " + steps[n - 1];
+            TestDir dir;
+            const Batch b;
+            b.lay(dir);
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                FaultEnv env(Env::standard());
+                Catalogue cat(&env);
+                if (!cat.startUp().isOk())
+                    _exit(3);
+                env.arm(mode, n);
+                const Status s = b.run(cat);
+                _exit(s.isOk() ? 0 : s.message().isEmpty() ? 2 : 1);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status)) << where;
+            const int code = WEXITSTATUS(status);
+            if (mode == FaultEnv::Mode::Crash)
+                ASSERT_EQ(code, FaultEnv::kCrashExitCode) << where;
+            else
+                ASSERT_TRUE(code == 0 || code == 1) << where << " exit " << code;
+            // A failure the batch got past (a removal, say) may still succeed.
+            expectWholeFiles(b, dir, steps, n, code == 0, where);
+        }
+    }
+}
+
+}  // namespace
