@@ -116,6 +116,10 @@ Status Catalogue::startUp()
     s = env_->lockDir(dataDir_, &lock_);
     if (!s.isOk())
         return s;
+    // A catalogue on a read-only medium, or in a folder this user may not
+    // write, is still there to be read.
+    if (!readOnly_ && !env_->canWrite(dataDir_))
+        readOnly_ = true;
     s = OpenCategoryFile(0, kShownSlot);
     if (s.isOk())
         s = CountRecords(0, kShownSlot);
@@ -148,8 +152,17 @@ Status Catalogue::OpenCategoryFile(int cat, int n)
         CloseFile(n);
         return s;
     }
-    if (!readOnly_)
-        return openPath(n, cat, path, Env::Open::ReadWriteCreate);
+    fileReadOnly_[cat] = false;
+    if (!readOnly_) {
+        s = openPath(n, cat, path, Env::Open::ReadWriteCreate);
+        if (s.code() != Status::Code::Denied)
+            return s;
+        // A file this user may read but not write: it is shown, never changed.
+        if (!openPath(n, cat, path, Env::Open::ReadOnly).isOk())
+            return s;
+        fileReadOnly_[cat] = true;
+        return Status::ok();
+    }
     s = openPath(n, cat, path, Env::Open::ReadOnly);
     if (s.code() == Status::Code::NotFound && env_->kind(path) == Env::Kind::Missing) {
         Slot& sl = slots_[n];
@@ -160,9 +173,12 @@ Status Catalogue::OpenCategoryFile(int cat, int n)
     return s;
 }
 
-Status Catalogue::refuseWrite() const
+Status Catalogue::refuseWrite(int cat) const
 {
-    return Status::error(Status::Code::ReadOnly, QStringLiteral("Il catalogo è aperto in sola lettura."));
+    if (readOnly_ || cat < 0)
+        return Status::error(Status::Code::ReadOnly, QStringLiteral("Il catalogo è aperto in sola lettura."));
+    return Status::error(Status::Code::ReadOnly,
+                         QStringLiteral("Il file della sezione %1 è in sola lettura.").arg(category(cat).name()));
 }
 
 Status Catalogue::CountRecords(int cat, int n)
@@ -205,6 +221,8 @@ Status Catalogue::WriteRecord(int n, long long record, const Record& rec)
     Slot* sl = slot(n);
     if (!sl || record < 1)
         return Status::ioError(QStringLiteral("Nessun file aperto."));
+    if (!writable(sl->cat))
+        return refuseWrite(sl->cat);
     const Category& c = category(sl->cat);
     const qint64 offset = (record - 1) * c.recordLength;
     const QByteArray bytes = rec.encoded(c.layout);
@@ -232,8 +250,8 @@ Status Catalogue::WriteRecord(int n, long long record, const Record& rec)
 
 Status Catalogue::AppendRecord(int cat, const Record& rec)
 {
-    if (readOnly_)
-        return refuseWrite();
+    if (!writable(cat))
+        return refuseWrite(cat);
     Slot* sl = slot(kShownSlot);
     if (!sl || sl->cat != cat)
         return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));
@@ -439,26 +457,54 @@ Status Catalogue::renameAll(const std::vector<std::pair<QString, QString>>& move
         }
         ++*done;
     }
-    return env_->syncDir(dataDir_);
+    // The folders whose entries changed: the data folder, and wherever a
+    // category's symbolic link led.
+    QStringList folders;
+    for (const auto& move : moves) {
+        const QString folder = move.second.left(move.second.lastIndexOf(QLatin1Char('/')));
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    Status s;
+    for (const QString& folder : folders)
+        if (const Status synced = env_->syncDir(folder); s.isOk())
+            s = synced;
+    return s;
+}
+
+Status Catalogue::rewritePaths(int cat, QString* target, QString* temp) const
+{
+    QString named;
+    Status s = filePath(cat, &named);
+    if (!s.isOk())
+        return s;
+    // A category file that is a symbolic link is replaced where it leads, so
+    // the link stays and its file changes; the temporary file is made beside
+    // that file, as a rename must stay within one file system.
+    *target = env_->resolveLinks(named);
+    if (*target == named)
+        return resolve(QString::fromLatin1(category(cat).tempFileName), temp);
+    *temp = target->left(target->lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String(category(cat).tempFileName);
+    return Status::ok();
 }
 
 Status Catalogue::CompactCategory(int cat, const QByteArray& titleField, long long recordNumber)
 {
-    if (readOnly_)
-        return refuseWrite();
+    if (!writable(cat))
+        return refuseWrite(cat);
     Slot* shown = slot(kShownSlot);
     if (!shown || shown->cat != cat)
         return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));
     const Category& c = category(cat);
     QString target, temp;
-    Status s = filePath(cat, &target);
-    if (s.isOk())
-        s = resolve(QString::fromLatin1(c.tempFileName), &temp);
+    Status s = rewritePaths(cat, &target, &temp);
     if (!s.isOk())
         return s;
 
     // The temporary file starts empty, whatever an interrupted run left there.
     s = openPath(kTempSlot, cat, temp, Env::Open::ReadWriteTruncate);
+    if (s.isOk())
+        s = env_->copyPermissions(target, temp);
     const QByteArray key = fitField(titleField, kTitleFieldWidth);
     qint64 bytes = 0;
     long long drop = -1, written = 0;
@@ -520,11 +566,11 @@ Status Catalogue::beginRewrite(int cat, RewriteOptions options)
     const Category& c = category(cat);
     Staged st;
     st.keepTail = options.keepPartialTail;
-    Status s = filePath(cat, &st.target);
-    if (s.isOk())
-        s = resolve(QString::fromLatin1(c.tempFileName), &st.temp);
+    Status s = rewritePaths(cat, &st.target, &st.temp);
     if (!s.isOk())
         return s;
+    if (env_->kind(st.target) != Env::Kind::Missing && !env_->canWrite(st.target))
+        return refuseWrite(cat);
 
     // The category as it is now, read through a file of its own; a missing
     // file is an empty category and is not created.
@@ -542,8 +588,10 @@ Status Catalogue::beginRewrite(int cat, RewriteOptions options)
     s = env_->openFile(st.temp, Env::Open::ReadWriteTruncate, &st.file);
     if (!s.isOk())
         return s;
-    const long long total = bytes / c.recordLength;
     if (src)
+        s = env_->copyPermissions(st.target, st.temp);
+    const long long total = bytes / c.recordLength;
+    if (src && s.isOk())
         s = copyRecords(cat, src.get(), total, -1, options.renumberTags, st.file.get(), &st.records);
     st.bytes = st.records * c.recordLength;
     const qint64 tail = bytes - total * c.recordLength;

@@ -46,8 +46,14 @@ public:
     // files are opened read-only and never created (a missing category file
     // is an empty category), and every write (WriteRecord, AppendRecord,
     // CompactCategory) is refused with Code::ReadOnly, touching nothing.
+    // startUp() chooses it by itself when the data folder cannot be written
+    // (a read-only medium, no permission).
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool readOnly() const { return readOnly_; }
+    // Whether the category may be changed: the catalogue is not read-only and
+    // its file, when last opened, could be opened for writing (a file this
+    // user may only read is opened read-only, and its writes are refused).
+    bool writable(int cat) const { return !readOnly_ && !fileReadOnly_[cat]; }
 
     Status OpenCategoryFile(int cat, int slot);
     Status CountRecords(int cat, int slot);
@@ -157,7 +163,10 @@ private:
     // temporary files not yet renamed are removed.
     Status renameAll(const std::vector<std::pair<QString, QString>>& moves, int* done);
 
-    Status refuseWrite() const;
+    // The refusal of a write to a read-only catalogue (cat < 0) or category file.
+    Status refuseWrite(int cat = -1) const;
+    // The file a rewrite of the category replaces and its temporary file.
+    Status rewritePaths(int cat, QString* target, QString* temp) const;
 
     Env* env_;
     bool readOnly_ = false;
@@ -179,6 +188,7 @@ private:
     Status makeRoom(int cat, qsizetype records, Staged** staged);
     // Writes the staged bytes once they fill a block, or all of them.
     Status writePending(int cat, Staged& st, bool all);
+    std::array<bool, kCategoryCount> fileReadOnly_{};
     std::array<qint16, kCategoryCount> recordCount_{};
     std::array<long long, kCategoryCount> fileRecords_{};
     std::array<Record, kCategoryCount> buffers_{};

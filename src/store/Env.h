@@ -40,6 +40,14 @@ public:
     virtual Status listDir(const QString& path, QStringList* names) = 0;
     enum class Kind { Missing, File, Directory, Other };
     virtual Kind kind(const QString& path) = 0;
+    // Whether this process may write the file or folder (false on a read-only
+    // medium, or without permission).
+    virtual bool canWrite(const QString& path) = 0;
+    // The file a symbolic link leads to, followed to its end; the path itself
+    // when it is no symbolic link (or leads nowhere).
+    virtual QString resolveLinks(const QString& path) = 0;
+    // Gives `to` the permission bits of `from`.
+    virtual Status copyPermissions(const QString& from, const QString& to) = 0;
     // Takes an advisory lock on a folder, held until *lock is destroyed, so a
     // second copy of the program can tell the catalogue is in use. Busy when
     // someone else holds it.
@@ -49,6 +57,8 @@ public:
     };
     virtual Status lockDir(const QString& path, std::unique_ptr<Lock>* lock) = 0;
 
-    // The real file system.
+    // The real file system. Using it makes a file-size limit (RLIMIT_FSIZE)
+    // fail the write that passes it (EFBIG, reported like a full disk) instead
+    // of ending the process half-way through: SIGXFSZ is ignored from then on.
     static Env* standard();
 };

@@ -102,3 +102,9 @@ Status FaultEnv::listDir(const QString& path, QStringList* names)
     Status s = step("list");
     return s.isOk() ? base_->listDir(path, names) : s;
 }
+
+Status FaultEnv::copyPermissions(const QString& from, const QString& to)
+{
+    Status s = step("chmod");
+    return s.isOk() ? base_->copyPermissions(from, to) : s;
+}

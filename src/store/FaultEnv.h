@@ -4,7 +4,8 @@
 // no crash at any step loses or tears a category file.
 //
 // Counted calls: open, read, write, size, truncate, sync, rename, remove,
-// make folder, flush folder, list folder. (kind() and lockDir() only ask.)
+// make folder, flush folder, list folder, copy permissions. (kind(),
+// canWrite(), resolveLinks() and lockDir() only ask.)
 #include "Env.h"
 
 #include <vector>
@@ -45,6 +46,9 @@ public:
     Status syncDir(const QString& path) override;
     Status listDir(const QString& path, QStringList* names) override;
     Kind kind(const QString& path) override { return base_->kind(path); }
+    bool canWrite(const QString& path) override { return base_->canWrite(path); }
+    QString resolveLinks(const QString& path) override { return base_->resolveLinks(path); }
+    Status copyPermissions(const QString& from, const QString& to) override;
     Status lockDir(const QString& path, std::unique_ptr<Lock>* lock) override { return base_->lockDir(path, lock); }
 
     // Counts one call; a failure Status when this call is to fail.

@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +24,8 @@ Status errnoStatus(const QString& what, const QString& path, int err)
         return Status::error(Status::Code::DiskFull, text);
     if (err == ENOENT)
         return Status::error(Status::Code::NotFound, text);
+    if (err == EACCES || err == EPERM || err == EROFS)
+        return Status::error(Status::Code::Denied, text);
     return Status::ioError(text);
 }
 
@@ -223,6 +227,34 @@ public:
         return Kind::Other;
     }
 
+    bool canWrite(const QString& path) override
+    {
+        return ::access(native(path).constData(), W_OK) == 0;
+    }
+
+    QString resolveLinks(const QString& path) override
+    {
+        struct stat st {};
+        if (::lstat(native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        char* real = ::realpath(native(path).constData(), nullptr);
+        if (!real)
+            return path;
+        const QString resolved = QFile::decodeName(real);
+        ::free(real);
+        return resolved;
+    }
+
+    Status copyPermissions(const QString& from, const QString& to) override
+    {
+        struct stat st {};
+        if (::stat(native(from).constData(), &st) != 0)
+            return errnoStatus(QStringLiteral("Impossibile leggere i permessi di"), from, errno);
+        if (::chmod(native(to).constData(), st.st_mode & 07777) != 0)
+            return errnoStatus(QStringLiteral("Impossibile impostare i permessi di"), to, errno);
+        return Status::ok();
+    }
+
     Status lockDir(const QString& path, std::unique_ptr<Lock>* lock) override
     {
         const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -244,6 +276,9 @@ public:
 
 Env* Env::standard()
 {
-    static PosixEnv env;
+    static PosixEnv env = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        return PosixEnv();
+    }();
     return &env;
 }

@@ -6,7 +6,9 @@
 class Status {
 public:
     // ReadOnly: a write refused because the catalogue was opened read-only.
-    enum class Code { Ok, NotFound, IOError, DiskFull, Corrupt, TooLarge, Busy, Invalid, ReadOnly };
+    // Denied: the system refused access (no permission, a read-only medium).
+    // ReadOnly: the store refused a write to a catalogue or file it opened read-only.
+    enum class Code { Ok, NotFound, IOError, DiskFull, Corrupt, TooLarge, Busy, Invalid, ReadOnly, Denied };
 
     Status() = default;
     static Status ok() { return {}; }

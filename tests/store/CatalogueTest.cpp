@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,6 +176,61 @@ TEST_F(CatalogueTest, LeftoverTemporaryFileIsEmptiedFirst)
     ASSERT_TRUE(cat.startUp().isOk());
     ASSERT_TRUE(cat.CompactCategory(kReview, TitleField("b", 1), 2).isOk());
     EXPECT_EQ(dir.readData("Review.dat"), fileOf({"a"}, kReview));
+}
+
+// A category file that is a symbolic link, and one with narrow permissions:
+// a rewrite replaces the file the link leads to, leaves the link a link, and
+// gives the new file the old one's permission bits. Both ways of rewriting.
+TEST_F(CatalogueTest, RewritesFollowSymbolicLinksAndKeepPermissions)
+{
+    constexpr int kPatch = 6;
+    const struct {
+        const char* name;
+        std::function<Status(Catalogue&)> rewrite;
+    } ways[] = {
+        {"removal",
+         [](Catalogue& c) {
+             Status s = c.OpenCategoryFile(kPatch, Catalogue::kShownSlot);
+             if (s.isOk())
+                 s = c.CountRecords(kPatch, Catalogue::kShownSlot);
+             return s.isOk() ? c.CompactCategory(kPatch, TitleField("due", 1), 2) : s;
+         }},
+        {"rewrite of whole categories",
+         [](Catalogue& c) {
+             Status s = c.beginRewrite(kPatch, {});
+             if (s.isOk())
+                 s = c.stageRecord(kPatch, entry("quattro", 3));
+             return s.isOk() ? c.commitRewrites() : s;
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        TestDir here;
+        QDir().mkpath(here.path() + "/altrove");
+        const QString real = here.path() + "/altrove/patch-vero.dat";
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fileOf({"uno", "due", "tre"}, kPatch));
+        f.close();
+        ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+        QDir().mkpath(here.dataPath());
+        ASSERT_TRUE(QFile::link(real, here.dataPath("Patch.dat")));
+        here.writeData("Hardware.dat", fileOf({"h"}, 2));
+
+        Catalogue c;
+        ASSERT_TRUE(c.startUp().isOk());
+        ASSERT_TRUE(way.rewrite(c).isOk());
+        EXPECT_TRUE(QFileInfo(here.dataPath("Patch.dat")).isSymLink());
+        EXPECT_EQ(QFileInfo(here.dataPath("Patch.dat")).symLinkTarget(), real);
+        QFile changed(real);
+        ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
+        const QByteArray bytes = changed.readAll();
+        EXPECT_EQ(bytes, std::string(way.name) == "removal" ? fileOf({"uno", "tre"}, kPatch)
+                                                              : fileOf({"uno", "due", "tre", "quattro"}, kPatch));
+        EXPECT_EQ(QFile::permissions(real) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);  // owner, group, others
+        EXPECT_EQ(QDir(here.path() + "/altrove").entryList(QDir::Files), QStringList{"patch-vero.dat"});
+        EXPECT_EQ(QDir(here.dataPath()).entryList(QDir::Files | QDir::System).size(), 3);  // Review, Hardware, the link
+    }
 }
 
 TEST_F(CatalogueTest, UnknownTitleChangesNothing)

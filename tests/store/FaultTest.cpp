@@ -203,13 +203,14 @@ int inChild(const std::function<int()>& fn)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
+// A file-size limit, like a full disk: nothing here ignores SIGXFSZ, the real
+// file system itself turns the limit into a failed write.
 TEST(RealFaults, FullDiskLeavesNoTornRecord)
 {
     TestDir dir;
     const QByteArray three = records({"a", "b", "c"});
     dir.writeData("Review.dat", three);
     const int code = inChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
         Catalogue cat;
         if (!cat.startUp().isOk())
             return 10;
@@ -235,7 +236,6 @@ TEST(RealFaults, FullDiskDuringCompactionKeepsTheCategory)
     const QByteArray four = records({"a", "b", "c", "d"});
     dir.writeData("Review.dat", four);
     const int code = inChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
         Catalogue cat;
         if (!cat.startUp().isOk())
             return 10;
@@ -261,34 +261,68 @@ int asNobody(const std::function<int()>& fn)
     });
 }
 
-TEST(RealFaults, ReadOnlyFolderAndFileAreReportedAndUntouched)
+// A catalogue this user may not write (a read-only medium behaves the same):
+// it opens for reading, shows what it holds, and refuses every write without
+// touching a file.
+TEST(RealFaults, ReadOnlyFolderOrFileIsOpenedForReadingOnly)
 {
     TestDir dir;
     const QByteArray three = records({"a", "b", "c"});
     dir.writeData("Review.dat", three);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther |
-                                          QFile::ReadGroup | QFile::ExeGroup | QFile::WriteOwner);
-    const auto readOnlyDir = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther |
-                             QFile::ReadGroup | QFile::ExeGroup;
-    QFile::setPermissions(dir.dataPath(), readOnlyDir);
-    QFile::setPermissions(dir.dataPath("Review.dat"), QFile::ReadOwner | QFile::ReadOther | QFile::ReadGroup);
+    dir.writeData("Patch.dat", QByteArray());
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther |
+                          QFile::ReadGroup | QFile::ExeGroup;
+    const auto readWrite = readOnly | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    QFile::setPermissions(dir.path(), readOnly | QFile::WriteOwner);
+    QFile::setPermissions(dir.dataPath("Review.dat"), readWrite);
+    QFile::setPermissions(dir.dataPath("Patch.dat"), readWrite);
+    constexpr int kPatch = 6, kShare = 4;
 
-    // Review cannot be opened for writing: start-up says so.
-    EXPECT_EQ(asNobody([] { return Catalogue().startUp().isOk() ? 1 : 0; }), 0);
-
-    // A writable file in a read-only folder: appends work, a removal cannot
-    // make its temporary file and leaves the category as it was.
-    QFile::setPermissions(dir.dataPath("Review.dat"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
-                                                          QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup);
+    // The folder is read-only: the whole catalogue is, whatever its files allow.
+    QFile::setPermissions(dir.dataPath(), readOnly);
     EXPECT_EQ(asNobody([] {
                   Catalogue cat;
-                  if (!cat.startUp().isOk())
+                  if (!cat.startUp().isOk() || !cat.readOnly() || cat.fileRecords(kReview) != 3)
                       return 1;
-                  return cat.CompactCategory(kReview, TitleField("a", 0), 1).isOk() ? 2 : 0;
+                  Record r;
+                  if (!cat.ReadRecord(Catalogue::kShownSlot, 2, &r).isOk() || r.title != TitleField("b", 1))
+                      return 2;
+                  if (cat.AppendRecord(kReview, r).code() != Status::Code::ReadOnly ||
+                      cat.WriteRecord(Catalogue::kShownSlot, 1, r).code() != Status::Code::ReadOnly ||
+                      cat.CompactCategory(kReview, TitleField("a", 0), 1).code() != Status::Code::ReadOnly)
+                      return 3;
+                  // A category file that is missing, and cannot be made, is an empty category.
+                  if (!cat.OpenCategoryFile(kShare, Catalogue::kShownSlot).isOk() ||
+                      !cat.CountRecords(kShare, Catalogue::kShownSlot).isOk() || cat.fileRecords(kShare) != 0)
+                      return 4;
+                  int matches = -1;
+                  return cat.countMatches(kReview, "b", &matches).isOk() && matches == 1 ? 0 : 5;
               }),
               0);
     EXPECT_EQ(dir.readData("Review.dat"), three);
-    QFile::setPermissions(dir.dataPath(), readOnlyDir | QFile::WriteOwner);
+    EXPECT_FALSE(dir.dataExists("Share.dat"));
+    EXPECT_FALSE(dir.dataExists("~rev.dat"));
+
+    // One file is read-only in a writable folder: only its category is.
+    QFile::setPermissions(dir.dataPath(), readWrite);
+    QFile::setPermissions(dir.dataPath("Review.dat"), readOnly & ~(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    EXPECT_EQ(asNobody([] {
+                  Catalogue cat;
+                  if (!cat.startUp().isOk() || cat.readOnly() || cat.writable(kReview) || cat.fileRecords(kReview) != 3)
+                      return 1;
+                  Record r;
+                  if (cat.AppendRecord(kReview, r).code() != Status::Code::ReadOnly ||
+                      cat.CompactCategory(kReview, TitleField("a", 0), 1).code() != Status::Code::ReadOnly)
+                      return 2;
+                  if (!cat.OpenCategoryFile(kPatch, Catalogue::kShownSlot).isOk() || !cat.writable(kPatch))
+                      return 3;
+                  r.title = TitleField("nuovo", 0);
+                  return cat.AppendRecord(kPatch, r).isOk() ? 0 : 4;
+              }),
+              0);
+    EXPECT_EQ(dir.readData("Review.dat"), three);
+    EXPECT_EQ(dir.readData("Patch.dat").size(), category(kPatch).recordLength);
+    QFile::setPermissions(dir.path(), readWrite);
 }
 
 TEST(RealFaults, FileReplacedByAFolderWhileRunning)
