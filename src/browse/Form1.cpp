@@ -231,7 +231,25 @@ Status Form1::FillList(int cat)
         reportFailure(QStringLiteral("Impossibile leggere la sezione %1.").arg(category(cat).name()), s);
     else
         warnOverLimit(cat);
+    warnReadOnly(cat);
     return s;
+}
+
+void Form1::warnReadOnly(int cat)
+{
+    // Once for a read-only catalogue, else once for each file that is.
+    const int key = catalogue_->readOnly() ? -1 : cat;
+    if (catalogue_->writable(cat) || warnedReadOnly_.count(key))
+        return;
+    warnedReadOnly_.insert(key);
+    const QString text =
+        key < 0 ? QStringLiteral("Il catalogo in \"%1\" è in sola lettura: si può sfogliare e cercare, ma non "
+                                 "vi si possono aggiungere, modificare, rimuovere, copiare o spostare elementi.")
+                      .arg(catalogue_->dataDir())
+                : QStringLiteral("Il file della sezione %1 è in sola lettura: la si può sfogliare e cercare, ma non "
+                                 "modificare.")
+                      .arg(category(cat).name());
+    Modal::message(this, Modal::Icon::Information, Modal::kTitle, text);
 }
 
 QByteArray Form1::selectedTitle(int cat) const

@@ -75,6 +75,7 @@ private:
     void listClicked(int cat);
     void showPopup(const QPoint& globalPos);
     void warnOverLimit(int cat);
+    void warnReadOnly(int cat);
 
     Catalogue* catalogue_;
     Modulo1 state_;
@@ -89,5 +90,6 @@ private:
     Banner* banner_ = nullptr;
     frmAbout* about_ = nullptr;
     std::set<int> warnedOverLimit_;
+    std::set<int> warnedReadOnly_;  // categories told of; -1 the whole catalogue
     bool exiting_ = false;
 };

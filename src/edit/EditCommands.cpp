@@ -91,6 +91,23 @@ bool EditCommands::readSelected(int cat, QByteArray* titleField, long long* reco
     return true;
 }
 
+bool EditCommands::mayWrite(int cat, bool fileToo)
+{
+    const Catalogue& store = window_->catalogue();
+    if (store.readOnly()) {
+        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
+                       QStringLiteral("Il catalogo è in sola lettura: non si può modificare."));
+        return false;
+    }
+    if (fileToo && !store.writable(cat)) {
+        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
+                       QStringLiteral("Il file della sezione %1 è in sola lettura: non si può modificare.")
+                           .arg(category(cat).name()));
+        return false;
+    }
+    return true;
+}
+
 bool EditCommands::confirm(const char* verb, const QByteArray& titleField)
 {
     // The break is LF then CR, as every confirmation of the program has it.
@@ -122,7 +139,23 @@ void EditCommands::add()
     Catalogue& store = window_->catalogue();
     Modulo1& state = window_->state();
 
-    // Refused before any typing: the new record could not be numbered.
+    // Refused before any typing: the file cannot be written, or could not be
+    // opened at all (a folder or a pipe in its place), or the new record could
+    // not be numbered.
+    if (!mayWrite(cat, true))
+        return;
+    if (store.slotCategory(Catalogue::kShownSlot) != cat) {
+        Status s = store.OpenCategoryFile(cat, Catalogue::kShownSlot);
+        if (s.isOk())
+            s = store.CountRecords(cat, Catalogue::kShownSlot);
+        if (!s.isOk()) {
+            window_->reportFailure(
+                QStringLiteral("Impossibile aprire la sezione %1: non vi si può aggiungere nulla.").arg(c.name()), s);
+            return;
+        }
+        if (!mayWrite(cat, true))
+            return;
+    }
     if (store.fileRecords(cat) >= kMaxRecords) {
         Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
                        QStringLiteral("La sezione %1 contiene già %2 elementi, il massimo possibile: "
@@ -168,7 +201,7 @@ void EditCommands::modify()
 
     QByteArray selected;
     long long number = 0;
-    if (!readSelected(cat, &selected, &number))
+    if (!mayWrite(cat, true) || !readSelected(cat, &selected, &number))
         return;
     const Record stored = store.buffer(cat);
     if (!confirm("Modificare", stored.title))
@@ -236,7 +269,7 @@ void EditCommands::remove()
     Catalogue& store = window_->catalogue();
     QByteArray selected;
     long long number = 0;
-    if (!readSelected(cat, &selected, &number))
+    if (!mayWrite(cat, true) || !readSelected(cat, &selected, &number))
         return;
     if (!confirm("Rimuovere", store.buffer(cat).title))
         return;
@@ -273,7 +306,8 @@ void EditCommands::transferSelected(bool moving)
     Catalogue& store = window_->catalogue();
     QByteArray selected;
     long long number = 0;
-    if (!readSelected(cat, &selected, &number))
+    // A copy may come from a file that is read-only; a move takes its entry away.
+    if (!mayWrite(cat, moving) || !readSelected(cat, &selected, &number))
         return;
     const Record& buffer = store.buffer(cat);
     if (!confirm(moving ? "Spostare" : "Copiare", buffer.title))

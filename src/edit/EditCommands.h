@@ -42,6 +42,10 @@ private:
     // (the user told) when none is selected or it cannot be read.
     // *recordNumber is where the file holds it (normally the record its tag names).
     bool readSelected(int cat, QByteArray* titleField, long long* recordNumber);
+    // False, the user told, when the catalogue (or with `fileToo` the
+    // category's own file) is read-only: nothing may be written, so nothing
+    // is asked.
+    bool mayWrite(int cat, bool fileToo);
     bool confirm(const char* verb, const QByteArray& titleField);
     // After the entry dialog was shown (`accepted` its answer): composes the
     // record, and while it cannot be stored tells the user why and shows the

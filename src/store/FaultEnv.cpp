@@ -61,9 +61,19 @@ Status FaultEnv::step(const char* what)
     return Status::ioError(QStringLiteral("Guasto simulato (%1, operazione %2).").arg(QLatin1String(what)).arg(calls_));
 }
 
+Status FaultEnv::writeAllowed(const QString& path) const
+{
+    if (!readOnlyMedium_)
+        return Status::ok();
+    return Status::error(Status::Code::Denied,
+                         QStringLiteral("Impossibile scrivere \"%1\": file system in sola lettura (simulato).").arg(path));
+}
+
 Status FaultEnv::openFile(const QString& path, Open mode, std::unique_ptr<File>* result)
 {
     Status s = step("open");
+    if (s.isOk() && mode != Open::ReadOnly)
+        s = writeAllowed(path);
     if (!s.isOk())
         return s;
     std::unique_ptr<File> file;
@@ -76,18 +86,24 @@ Status FaultEnv::openFile(const QString& path, Open mode, std::unique_ptr<File>*
 Status FaultEnv::rename(const QString& from, const QString& to)
 {
     Status s = step("rename");
+    if (s.isOk())
+        s = writeAllowed(from);
     return s.isOk() ? base_->rename(from, to) : s;
 }
 
 Status FaultEnv::remove(const QString& path)
 {
     Status s = step("remove");
+    if (s.isOk())
+        s = writeAllowed(path);
     return s.isOk() ? base_->remove(path) : s;
 }
 
 Status FaultEnv::makeDir(const QString& path)
 {
     Status s = step("mkdir");
+    if (s.isOk())
+        s = writeAllowed(path);
     return s.isOk() ? base_->makeDir(path) : s;
 }
 
@@ -106,5 +122,7 @@ Status FaultEnv::listDir(const QString& path, QStringList* names)
 Status FaultEnv::copyPermissions(const QString& from, const QString& to)
 {
     Status s = step("chmod");
+    if (s.isOk())
+        s = writeAllowed(to);
     return s.isOk() ? base_->copyPermissions(from, to) : s;
 }

@@ -36,6 +36,11 @@ public:
     // True once a failure has been injected since arm().
     bool fired() const { return fired_; }
 
+    // Makes everything below look like a read-only medium: nothing can be
+    // written, opened for writing, made, renamed or removed (Denied), as on a
+    // CD or a share mounted read-only; reading goes on as before.
+    void setReadOnlyMedium(bool readOnly) { readOnlyMedium_ = readOnly; }
+
     // The exit status of a process ended by Mode::Crash.
     static constexpr int kCrashExitCode = 86;
 
@@ -46,7 +51,7 @@ public:
     Status syncDir(const QString& path) override;
     Status listDir(const QString& path, QStringList* names) override;
     Kind kind(const QString& path) override { return base_->kind(path); }
-    bool canWrite(const QString& path) override { return base_->canWrite(path); }
+    bool canWrite(const QString& path) override { return !readOnlyMedium_ && base_->canWrite(path); }
     QString resolveLinks(const QString& path) override { return base_->resolveLinks(path); }
     Status copyPermissions(const QString& from, const QString& to) override;
     Status lockDir(const QString& path, std::unique_ptr<Lock>* lock) override { return base_->lockDir(path, lock); }
@@ -55,7 +60,11 @@ public:
     Status step(const char* what);
 
 private:
+    // The refusal of a write on a read-only medium; ok otherwise.
+    Status writeAllowed(const QString& path) const;
+
     Env* base_;
+    bool readOnlyMedium_ = false;
     Mode mode_ = Mode::Off;
     long long target_ = 0;
     long long calls_ = 0;
