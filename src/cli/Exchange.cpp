@@ -264,62 +264,15 @@ std::optional<qint16> flagFromCell(QStringView cell)
 
 bool isNumberText(QStringView cell)
 {
-    // The characters that count, blanks, tabs and line feeds left out.
-    qsizetype k = 0;
-    auto skip = [&] {
-        while (k < cell.size() && (cell[k] == u' ' || cell[k] == u'\t' || cell[k] == u'\n'))
-            ++k;
-    };
-    auto at = [&]() -> char16_t {
-        skip();
-        return k < cell.size() ? cell[k].unicode() : char16_t(0);
-    };
-    auto digitIn = [](char16_t c, int base) {
-        const int d = c >= u'0' && c <= u'9' ? c - u'0'
-                    : (c | 0x20) >= u'a' && (c | 0x20) <= u'f' ? (c | 0x20) - u'a' + 10
-                                                              : 99;
-        return d < base;
-    };
-    if (at() == 0)
-        return true;
-    if (at() == u'&') {
-        ++k;
-        const char16_t kind = at() | 0x20;
-        const int base = kind == u'h' ? 16 : kind == u'o' ? 8 : 0;
-        if (base == 0)
-            return false;
-        ++k;
-        if (at() == 0)
-            return false;
-        for (char16_t c = at(); c != 0; ++k, c = at())
-            if (!digitIn(c, base))
-                return false;
-        return true;
-    }
-    if (at() == u'+' || at() == u'-')
-        ++k;
-    bool digits = false, point = false;
-    for (char16_t c = at(); c != 0; ++k, c = at()) {
-        if (digitIn(c, 10))
-            digits = true;
-        else if (c == u'.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (!digits)
-        return false;
-    if (at() == 0)
-        return true;
-    if ((at() | 0x20) != u'e' && (at() | 0x20) != u'd')
-        return false;
-    ++k;
-    if (at() == u'+' || at() == u'-')
-        ++k;
-    if (at() == 0)
-        return false;
-    for (char16_t c = at(); c != 0; ++k, c = at())
-        if (!digitIn(c, 10))
+    // Nothing but a number the program reads (or nothing at all): what
+    // follows the number may only be blanks, tabs and line feeds.
+    bool found = false;
+    qsizetype end = 0;
+    NumericValue(cell, &found, &end);
+    if (!found)
+        end = 0;
+    for (const QChar c : cell.sliced(end))
+        if (c != u' ' && c != u'\t' && c != u'\n')
             return false;
     return true;
 }

@@ -120,37 +120,6 @@ QString blanksTrimmed(const QString& text)
     return text.mid(first, last - first);
 }
 
-// Whether NumericValue finds a number at the start of text (with the same
-// rules: blanks, tabs and line feeds skipped, sign, digits and one point, or
-// &H / &O with a digit of their base), rather than giving 0 for none.
-bool hasLeadingNumber(QStringView text)
-{
-    QString s;
-    for (QChar c : text)
-        if (c != u' ' && c != u'\t' && c != u'\n')
-            s.append(c);
-    if (s.startsWith(u'&')) {
-        if (s.size() < 3)
-            return false;
-        const QChar kind = s.at(1).toUpper();
-        const QChar digit = s.at(2).toUpper();
-        if (kind == u'H')
-            return digit.isDigit() || (digit >= u'A' && digit <= u'F');
-        return kind == u'O' && digit >= u'0' && digit <= u'7';
-    }
-    qsizetype i = (s.startsWith(u'+') || s.startsWith(u'-')) ? 1 : 0;
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c >= u'0' && c <= u'9')
-            return true;
-        if (c != u'.' || point)
-            return false;
-        point = true;
-    }
-    return false;
-}
-
 bool& missingButtonsNoticeGiven()
 {
     static bool given = false;
@@ -634,10 +603,10 @@ void UpdateForm::InsertLastNumber(int& code)
     // A number box accepts any text. What does not start with a number gives
     // nothing to insert, and the key then goes in as typed; otherwise its
     // leading number is what counts, as when it is stored.
-    const QString& last = state_->LastNumber;
-    if (!hasLeadingNumber(last))
+    bool found = false;
+    double value = NumericValue(state_->LastNumber, &found);
+    if (!found)
         return;
-    double value = NumericValue(last);
     if (value == 0)
         value = 0;  // no "-0"
     QPlainTextEdit* note = txtupnote(4);

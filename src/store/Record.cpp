@@ -118,47 +118,65 @@ QString trimmedText(const QByteArray& field)
     return Codepage::decode(field.constData(), end);
 }
 
-double NumericValue(QStringView text)
+double NumericValue(QStringView text, bool* found, qsizetype* end)
 {
+    bool foundHere = false;
+    qsizetype endHere = 0;
+    if (!found)
+        found = &foundHere;
+    if (!end)
+        end = &endHere;
+    *found = false;
+    *end = 0;
+
     // Blanks, tabs and line feeds do not count anywhere, even between digits:
-    // `at` reads the text as if they were not there.
+    // `at` reads the text as if they were not there. `take` moves past the
+    // character `at` gave and counts it as part of the number.
     qsizetype pos = 0;
-    auto skip = [&] {
+    auto at = [&]() -> char16_t {
         while (pos < text.size() && (text[pos] == u' ' || text[pos] == u'\t' || text[pos] == u'\n'))
             ++pos;
-    };
-    auto at = [&]() -> char16_t {
-        skip();
         return pos < text.size() ? text[pos].unicode() : char16_t(0);
     };
-    auto upper = [](char16_t c) { return QChar(c).toUpper().unicode(); };
+    auto take = [&] { *end = ++pos; };
+    // The value of an ASCII digit in `base`, or -1; other scripts' digits end a number.
+    auto digit = [](char16_t c, int base) {
+        const int d = (c >= u'0' && c <= u'9')   ? c - u'0'
+                    : (c >= u'A' && c <= u'Z') ? c - u'A' + 10
+                    : (c >= u'a' && c <= u'z') ? c - u'a' + 10
+                                                 : -1;
+        return d < base ? d : -1;
+    };
 
     if (at() == u'&') {
         ++pos;
-        const char16_t kind = upper(at());
-        const int base = kind == u'H' ? 16 : kind == u'O' ? 8 : 0;
-        if (base == 0)
+        const auto kind = static_cast<char16_t>(at() | 0x20);
+        const int base = kind == u'h' ? 16 : kind == u'o' ? 8 : 0;
+        if (base == 0) {
+            *end = 0;
             return 0;
+        }
         ++pos;
         double value = 0;
-        for (char16_t c = at(); c != 0; ++pos, c = at()) {
-            const int d = QChar(c).isDigit() ? c - u'0'
-                        : (base == 16 && upper(c) >= u'A' && upper(c) <= u'F') ? upper(c) - u'A' + 10
-                                                                                : -1;
-            if (d < 0 || d >= base)
-                break;
+        for (int d = digit(at(), base); d >= 0; d = digit(at(), base)) {
             value = value * base + d;
+            *found = true;
+            take();
         }
+        if (!*found)
+            *end = 0;
         return value;
     }
 
     // Collect the longest prefix that forms a number, then let strtod read it.
     std::string num;
-    if (at() == u'+' || at() == u'-')
-        num.push_back(static_cast<char>(text[pos++].unicode()));
+    if (at() == u'+' || at() == u'-') {
+        num.push_back(static_cast<char>(text[pos].unicode()));
+        ++pos;
+    }
     bool digits = false, point = false;
     for (char16_t c = at(); c != 0; c = at()) {
-        if (c >= u'0' && c <= u'9') {
+        if (digit(c, 10) >= 0) {
             digits = true;
         } else if (c == u'.' && !point) {
             point = true;
@@ -166,24 +184,32 @@ double NumericValue(QStringView text)
             break;
         }
         num.push_back(static_cast<char>(c));
-        ++pos;
+        take();
     }
-    if (!digits)
+    if (!digits) {
+        *end = 0;
         return 0;
-    const char16_t e = at();
-    if (e == u'e' || e == u'E' || e == u'd' || e == u'D') {
+    }
+    *found = true;
+    const auto e = static_cast<char16_t>(at() | 0x20);
+    if (e == u'e' || e == u'd') {
+        const qsizetype mantissaEnd = *end;
         ++pos;
         std::string exp = "e";
-        if (at() == u'+' || at() == u'-')
-            exp.push_back(static_cast<char>(text[pos++].unicode()));
-        bool expDigits = false;
-        for (char16_t c = at(); c >= u'0' && c <= u'9'; c = at()) {
-            exp.push_back(static_cast<char>(c));
+        if (at() == u'+' || at() == u'-') {
+            exp.push_back(static_cast<char>(text[pos].unicode()));
             ++pos;
+        }
+        bool expDigits = false;
+        for (char16_t c = at(); digit(c, 10) >= 0; c = at()) {
+            exp.push_back(static_cast<char>(c));
+            take();
             expDigits = true;
         }
         if (expDigits)
             num += exp;
+        else
+            *end = mantissaEnd;  // a lone "e" is no exponent
     }
     return std::strtod(num.c_str(), nullptr);
 }

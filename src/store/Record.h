@@ -60,7 +60,10 @@ QString trimmedText(const QByteArray& field);
 // has: blanks, tabs and line feeds are ignored wherever they stand; then an
 // optional sign, digits with at most one decimal point, an optional exponent
 // (E or D); "&H" and "&O" read hexadecimal and octal. No leading number gives 0.
-double NumericValue(QStringView text);
+// *found (when given) tells whether the text starts with a number at all,
+// which a value of 0 cannot; *end where the number's last character ends
+// (0 without a number), so a caller can tell whether anything follows it.
+double NumericValue(QStringView text, bool* found = nullptr, qsizetype* end = nullptr);
 double NumericValue(const QByteArray& latin1);
 
 // Rounds to the nearest integer, a half to the even neighbour; empty when the

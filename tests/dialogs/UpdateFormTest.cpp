@@ -755,6 +755,8 @@ TEST_F(UpdateFormTest, NumberShortcutTypesTheLastNumberWhileModifyingThreeCatego
         {"Modifica Cheats", 4, " 7 ", "anche ", "anche 7"},
         {"Modifica Cheats", 4, "12abc", "anche ", "anche 12"},    // its leading number
         {"Modifica Cheats", 4, "abc", "anche ", "anche "},        // no number: the blank goes in
+        {"Modifica Cheats", 4, "&HFF", "anche ", "anche 255"},
+        {"Modifica Cheats", 4, "&H\u0663", "anche ", "anche "},   // not a hexadecimal digit
         {"Modifica Cheats", 4, "", "anche ", "anche "},           // no add dialog yet
         {"Inserimento Cheats", 4, "45", "anche ", "anche "},
         {"Inserimento Cheats", 4, "45", "\x0e", ""},
@@ -763,7 +765,7 @@ TEST_F(UpdateFormTest, NumberShortcutTypesTheLastNumberWhileModifyingThreeCatego
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.heading << " / " << c.lastNumber << " / " << c.keys);
-        state().LastNumber = QString::fromLatin1(c.lastNumber);
+        state().LastNumber = QString::fromUtf8(c.lastNumber);
         state().NoteKeyHistory.clear();
         Offer o;
         o.kind = c.kind;

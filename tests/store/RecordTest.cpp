@@ -82,19 +82,26 @@ TEST(TitleFieldRules, TagsAndTitles)
 
 TEST(NumericValueRules, Table)
 {
+    // `found`: whether the text starts with a number at all (a 0 does not tell).
     const struct {
-        const char* text;
+        const char* text;  // UTF-8
         double value;
+        bool found;
     } cases[] = {
-        {"", 0},          {"abc", 0},        {"12", 12},        {"  12  ", 12},
-        {"1 2 3", 123},   {"\t-\n5", -5},    {"+7", 7},         {"7a", 7},
-        {"12.5", 12.5},   {"1.2.3", 1.2},    {".5", 0.5},       {"1e3", 1000},
-        {"1E+2x", 100},   {"2d2", 200},      {"1e", 1},         {"&HFF", 255},
-        {"&hff", 255},    {"&O17", 15},      {"&H", 0},         {"&X1", 0},
-        {" 12      ", 12}, {"-", 0},         {"--1", 0},        {"3 and 4", 3},
+        {"", 0, false},         {"abc", 0, false},      {"12", 12, true},       {"  12  ", 12, true},
+        {"1 2 3", 123, true},   {"\t-\n5", -5, true},   {"+7", 7, true},        {"7a", 7, true},
+        {"12.5", 12.5, true},   {"1.2.3", 1.2, true},   {".5", 0.5, true},      {"1e3", 1000, true},
+        {"1E+2x", 100, true},   {"2d2", 200, true},     {"1e", 1, true},        {"&HFF", 255, true},
+        {"&hff", 255, true},    {"&O17", 15, true},     {"&H", 0, false},       {"&X1", 0, false},
+        {" 12      ", 12, true}, {"-", 0, false},       {"--1", 0, false},      {"3 and 4", 3, true},
+        {"0", 0, true},         {"-0.0", 0, true},      {".", 0, false},        {"&O8", 0, false},
+        {"&H\u0663", 0, false}, {"\u0663", 0, false},  {"&Hg", 0, false},      {"&H 1 0", 16, true},
     };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(NumericValue(QString::fromLatin1(c.text)), c.value) << c.text;
+    for (const auto& c : cases) {
+        bool found = !c.found;
+        EXPECT_DOUBLE_EQ(NumericValue(QString::fromUtf8(c.text), &found), c.value) << c.text;
+        EXPECT_EQ(found, c.found) << c.text;
+    }
 }
 
 TEST(NumericValueRules, RoundsHalfToEvenIntoSixteenBits)
