@@ -15,14 +15,18 @@ const TitleOrder& TitleOrder::instance()
     return order;
 }
 
-TitleOrder::TitleOrder()
+QCollator TitleOrder::collator()
 {
-    // The user's language; the program's own (Italian) where the system
-    // names none, since the "C" locale would sort by code points.
     const QLocale system;
     QCollator collator{system.language() == QLocale::C ? QLocale(QLocale::Italian, QLocale::Italy) : system};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
+    return collator;
+}
+
+TitleOrder::TitleOrder()
+{
+    const QCollator collator = TitleOrder::collator();
 
     std::vector<int> bytes(256);
     for (int b = 0; b < 256; ++b)

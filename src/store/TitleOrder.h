@@ -13,9 +13,16 @@
 // (the tag of 10 before the tag of 2).
 #include <array>
 
+class QCollator;
+
 class TitleOrder {
 public:
     static const TitleOrder& instance();
+
+    // The collator the order follows: the user's language, Italian where the
+    // system names none (the "C" locale would sort by code points), letter
+    // case ignored.
+    static QCollator collator();
 
     // Compares two TitleFields of kTitleFieldWidth bytes.
     int compare(const char* a, const char* b) const;
