@@ -4,25 +4,60 @@
 //
 // Comparing through a collator for every pair is far too slow for lists of
 // 32767 titles, and titles are single bytes of one code page anyway. So the
-// collator is asked once, at first use, to rank the 256 characters; two
-// tables come out of it:
-//   - primary: characters that differ only by accent or case share a weight;
-//   - secondary: characters that differ only by case share a weight.
-// Titles compare by primary weights first, then by secondary weights, then by
-// their bytes, so the order is total and equal titles sort by their tag text
-// (the tag of 10 before the tag of 2).
+// collator is asked once, at first use, how each of the 256 characters sorts,
+// and the answer is kept as weights:
+//   - primary: the letter; characters that differ only by accent or case
+//     share it;
+//   - secondary: the letter with its accent; characters that differ only by
+//     case share it.
+// Most characters are one weight of each. A few stand for more than one
+// letter (ß sorts as "ss", Æ as "ae", Œ as "oe", "…" as "..."), and a few
+// for none at all (control characters, the soft hyphen): they carry that many
+// weights, found by asking the collator, never from a list of our own. A
+// character spelled with a letter the code page lacks (the fraction slash of
+// ½) keeps one weight of its own, where the collator puts it among single
+// characters.
+// Fields compare by their primary weights first: the title's without the
+// blanks that fill it, an end that sorts before every letter, then the tag's.
+// Then by their secondary weights, then by their bytes, so the order is total
+// and equal titles sort by their tag text (the tag of 10 before the tag of 2).
 #include <array>
+#include <cstdint>
+
+class QCollator;
 
 class TitleOrder {
 public:
     static const TitleOrder& instance();
+
+    // The collator the order follows: the user's language, Italian where the
+    // system names none (the "C" locale would sort by code points), letter
+    // case ignored.
+    static QCollator collator();
 
     // Compares two TitleFields of kTitleFieldWidth bytes.
     int compare(const char* a, const char* b) const;
     bool less(const char* a, const char* b) const { return compare(a, b) < 0; }
 
 private:
+    // The most letters one character may stand for ("…" is three).
+    static constexpr int kMaxWeights = 3;
+    struct Weights {
+        uint8_t count = 0;
+        std::array<uint8_t, kMaxWeights> primary{};
+        std::array<uint16_t, kMaxWeights> secondary{};
+    };
+
     TitleOrder();
-    std::array<unsigned char, 256> primary_{};
-    std::array<unsigned char, 256> secondary_{};
+    // compare() from the first byte at which either title holds a character
+    // that is not one letter; everything before `from` is letter for letter
+    // alike, and secondaryOrder is what its accents said so far.
+    int compareWeights(const unsigned char* x, const unsigned char* y, int from, int secondaryOrder) const;
+
+    // For the characters that are one letter, which is nearly every title
+    // all the way: their weights. primary_ 0 marks the others.
+    std::array<uint8_t, 256> primary_{};
+    std::array<uint16_t, 256> secondary_{};
+    // Every character's weights, in the order the collator reads them.
+    std::array<Weights, 256> weights_{};
 };

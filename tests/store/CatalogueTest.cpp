@@ -2,15 +2,20 @@
 #include "support/testdir.h"
 
 #include "store/Catalogue.h"
+#include "store/Codepage.h"
 #include "store/TitleOrder.h"
 #include "store/TitleMatcher.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -281,18 +286,108 @@ TEST(TitleMatcherRules, Table)
     EXPECT_FALSE(TitleMatcher(QStringLiteral("Ж")).matches(TitleField("abc", 0).constData()));
 }
 
-TEST(TitleOrderRules, CaseIgnoredAndTagsSortAsText)
+// A TitleField of title bytes and a tag given as its text.
+QByteArray titleField(const QByteArray& title, const char* tag)
 {
-    const TitleOrder& order = TitleOrder::instance();
-    auto less = [&](const QByteArray& a, int pa, const QByteArray& b, int pb) {
-        return order.less(TitleField(a, pa).constData(), TitleField(b, pb).constData());
+    return fitField(title, kTitleWidth) + fitField(tag, kTagWidth);
+}
+
+QByteArray cp(const char* utf8)
+{
+    return Codepage::encode(QString::fromUtf8(utf8));
+}
+
+TEST(TitleOrderRules, Table)
+{
+    const QByteArray a140(140, 'a');
+    // Each row: the first field sorts before the second.
+    const struct {
+        QByteArray first;
+        QByteArray second;
+    } cases[] = {
+        // Letter case is ignored; tags sort as text (" 10" before " 2").
+        {titleField("apple", " 5"), titleField("Banana", " 0")},
+        {titleField("Apple", " 5"), titleField("banana", " 0")},
+        {titleField("x", " 10"), titleField("x", " 2")},
+        // Accents weigh less than the letters after them, more than none.
+        {titleField(cp("èa"), " 0"), titleField("eb", " 1")},
+        {titleField("e", " 0"), titleField(cp("è"), " 0")},
+        // Letters that sort as two: as those two, then after them where only
+        // the letters' marks differ.
+        {titleField("sr", " 0"), titleField(cp("ß"), " 0")},
+        {titleField("ss", " 0"), titleField(cp("ß"), " 0")},
+        {titleField(cp("ß"), " 0"), titleField("st", " 0")},
+        {titleField(cp("ß"), " 0"), titleField("ssa", " 0")},
+        {titleField(cp("ße"), " 0"), titleField("ssf", " 0")},
+        {titleField(cp("šs"), " 0"), titleField(cp("ß"), " 0")},
+        {titleField("STRASSE", " 0"), titleField(cp("Straße"), " 0")},
+        {titleField(cp("Straße"), " 0"), titleField("strasser", " 0")},
+        {titleField("Odissea", " 0"), titleField(cp("Œuvre"), " 0")},
+        {titleField("Oeuvre", " 0"), titleField(cp("Œuvre"), " 0")},
+        {titleField(cp("Œuvre"), " 0"), titleField("Ofelia", " 0")},
+        {titleField(cp("œuvre"), " 0"), titleField("OFELIA", " 0")},
+        {titleField("Ado", " 0"), titleField(cp("Æon"), " 0")},
+        {titleField("AEON", " 0"), titleField(cp("æon"), " 0")},
+        {titleField(cp("Æon"), " 0"), titleField("Afa", " 0")},
+        {titleField(cp("æon"), " 0"), titleField("afa", " 0")},
+        // Upper and lower form are equal to the collator: the bytes decide.
+        {titleField(cp("Æon"), " 0"), titleField(cp("æon"), " 0")},
+        {titleField(cp("Œuvre"), " 0"), titleField(cp("œuvre"), " 0")},
+        // At the end of a full title: the title ends there, letters and
+        // all, and the tags come after it whatever they hold.
+        {titleField(a140 + "s", "s 2"), titleField(a140 + cp("ß"), " 1")},
+        {titleField(a140 + "o", "e"), titleField(a140 + cp("Œ"), " 1")},
+        {titleField(a140 + cp("æ"), " 9"), titleField(a140 + "b", " 1")},
+        {titleField(a140 + cp("Œ"), " 10"), titleField(a140 + cp("œ"), " 2")},
+        {titleField(a140 + cp("œ"), " 10"), titleField(a140 + cp("Œ"), " 2")},
+        {titleField(QByteArray(139, 'a') + cp("ßs"), " 2"), titleField(QByteArray(139, 'a') + "st", " 1")},
     };
-    EXPECT_TRUE(less("apple", 5, "Banana", 0));
-    EXPECT_TRUE(less("Apple", 5, "banana", 0));
-    EXPECT_TRUE(less("x", 10, "x", 2));  // " 10" sorts before " 2"
-    EXPECT_FALSE(less("x", 2, "x", 10));
-    EXPECT_TRUE(less("\xE8" "a", 0, "eb", 1));  // accents weigh less than the letters after them
-    EXPECT_TRUE(less("e", 0, "\xE8", 0) != less("\xE8", 0, "e", 0));
+    const TitleOrder& order = TitleOrder::instance();
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.first.size(), kTitleFieldWidth);
+        ASSERT_EQ(c.second.size(), kTitleFieldWidth);
+        const std::string row = (Codepage::decode(c.first).simplified() + QStringLiteral(" < ") +
+                                 Codepage::decode(c.second).simplified()).toStdString();
+        EXPECT_TRUE(order.less(c.first.constData(), c.second.constData())) << row;
+        EXPECT_FALSE(order.less(c.second.constData(), c.first.constData())) << row;
+    }
+}
+
+// The tables against the collator itself, on random short titles over letters
+// that sort as two, accents, case, blanks, dots, a tab and the soft hyphen the
+// collator does not see, all with the same tag. Sorted by the tables, every
+// title must be at or after its neighbour to the collator too (which, by the
+// collator's own transitivity, puts every pair in its order); where the
+// collator calls two titles equal, their bytes decide.
+TEST(TitleOrderRules, AgreesWithTheCollator)
+{
+    const QString alphabet = QString::fromUtf8("aAàÁäeEéÈëoOòÖøsSšŠtTmßæÆœŒ™…. -\t") + QChar(0xA0) + QChar(0xAD);
+    std::mt19937 rng(1252);
+    std::vector<QByteArray> fields;
+    for (int i = 0; i < 4000; ++i) {
+        QString title;
+        for (size_t n = rng() % 7; n > 0; --n)
+            title += alphabet.at(static_cast<qsizetype>(rng() % static_cast<unsigned>(alphabet.size())));
+        fields.push_back(TitleField(Codepage::encode(title), 7));
+    }
+    const TitleOrder& order = TitleOrder::instance();
+    std::sort(fields.begin(), fields.end(),
+              [&](const QByteArray& a, const QByteArray& b) { return order.less(a.constData(), b.constData()); });
+
+    const QCollator collator = TitleOrder::collator();
+    int wrong = 0;
+    for (size_t i = 1; i < fields.size() && wrong < 10; ++i) {
+        const QByteArray& a = fields[i - 1];
+        const QByteArray& b = fields[i];
+        const QString ta = DisplayTitle(a), tb = DisplayTitle(b);
+        const int expected = collator.compare(ta, tb);
+        const bool ok = expected < 0 || (expected == 0 && std::memcmp(a.constData(), b.constData(), kTitleFieldWidth) <= 0);
+        EXPECT_TRUE(ok) << "[" << DisplayTitleBytes(a).toHex(' ').toStdString() << "] before ["
+                        << DisplayTitleBytes(b).toHex(' ').toStdString() << "], collator says " << expected;
+        wrong += ok ? 0 : 1;
+        // The answer does not depend on the side.
+        EXPECT_EQ(order.compare(a.constData(), b.constData()) < 0, order.compare(b.constData(), a.constData()) > 0);
+    }
 }
 
 }  // namespace
