@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,9 +210,11 @@ bool Form1::Load()
         reportFailure(QStringLiteral("Impossibile aprire il catalogo nella cartella \"zibaldon\"."), s);
         return false;
     }
-    FillList(0);
+    // Placed before the list is filled, so what filling it may have to say
+    // is shown over the window's place.
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    FillList(0);
     return true;
 }
 
@@ -245,7 +248,7 @@ void Form1::warnReadOnly(int cat)
     const QString text =
         key < 0 ? QStringLiteral("Il catalogo in \"%1\" è in sola lettura: si può sfogliare e cercare, ma non "
                                  "vi si possono aggiungere, modificare, rimuovere, copiare o spostare elementi.")
-                      .arg(catalogue_->dataDir())
+                      .arg(QDir(catalogue_->dataDir()).absolutePath())
                 : QStringLiteral("Il file della sezione %1 è in sola lettura: la si può sfogliare e cercare, ma non "
                                  "modificare.")
                       .arg(category(cat).name());
