@@ -374,7 +374,9 @@ int importRows(const Context& ctx, const ImportOptions& options)
         }
         if (pass->unknownCategory)
             text += QStringLiteral("Le sezioni sono: %1.\n").arg(Exchange::categoryNames());
-        text += QStringLiteral("Nulla è stato importato: %1 righe del file hanno problemi.\n").arg(badLines.size());
+        text += badLines.size() == 1
+                    ? QStringLiteral("Nulla è stato importato: una riga del file ha problemi.\n")
+                    : QStringLiteral("Nulla è stato importato: %1 righe del file hanno problemi.\n").arg(badLines.size());
         print(ctx.err, text);
         return kExitProblems;
     }
