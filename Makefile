@@ -60,6 +60,13 @@ package: deps
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/discario_bench
 
+# Retakes the README's screenshots under a virtual X server.
+screenshot: build
+	@dpkg -s xvfb xdotool imagemagick x11-utils >/dev/null 2>&1 || \
+	  ($(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq \
+	   --no-install-recommends xvfb xdotool imagemagick x11-utils)
+	tools/screenshot.sh $(BUILD) docs
+
 # A minute for each fuzz target, built with clang in a folder of its own.
 fuzz: deps
 	@dpkg -s clang libclang-rt-14-dev >/dev/null 2>&1 || \
