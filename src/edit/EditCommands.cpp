@@ -127,7 +127,8 @@ bool EditCommands::storableEntry(bool accepted, const std::function<Composition(
         *out = compose();
         if (out->ok())
             return true;
-        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle, problemsMessage(out->problems));
+        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
+                       problemsMessage(out->problems));
         accepted = updateForm()->reshow();
     }
 }
@@ -168,9 +169,9 @@ void EditCommands::add()
     const int k = c.formKind;
     const QString numberLabel = QString::fromUtf8(c.numberLabel);
     state.CurrentFormKind = static_cast<qint16>(k);
-    const bool accepted = updateForm()->UpdateF(state.CurrentFormKind, QString::fromUtf8(c.addHeading), QString(),
-                                         state.LastNumber, numberLabel, QString(), QString(), QString(), 0);
     UpdateForm* dialog = updateForm();
+    const bool accepted = dialog->UpdateF(state.CurrentFormKind, QString::fromUtf8(c.addHeading), QString(),
+                                          state.LastNumber, numberLabel, QString(), QString(), QString(), 0);
     Composition entry;
     const bool storable = storableEntry(
         accepted,
@@ -184,8 +185,8 @@ void EditCommands::add()
     const Status s = store.AppendRecord(cat, buffer);
     if (!s.isOk()) {
         window_->reportFailure(QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: nulla è stato salvato.")
-                                 .arg(DisplayTitle(buffer.title), c.name()),
-                             s);
+                                   .arg(DisplayTitle(buffer.title), c.name()),
+                               s);
         return;
     }
     window_->addTitle(cat, buffer.title);
@@ -226,8 +227,8 @@ void EditCommands::modify()
 
     state.CurrentFormKind = static_cast<qint16>(k);
     const bool accepted =
-        updateForm()->UpdateF(state.CurrentFormKind, QString::fromUtf8(c.modifyHeading), offered.title, offered.number,
-                       numberLabel, offered.vote, offered.publisher, noteUp, flag);
+        updateForm()->UpdateF(state.CurrentFormKind, QString::fromUtf8(c.modifyHeading), offered.title,
+                              offered.number, numberLabel, offered.vote, offered.publisher, noteUp, flag);
     UpdateForm* dialog = updateForm();
 
     // Fields left as offered keep their stored bytes: modify changes only
@@ -253,8 +254,8 @@ void EditCommands::modify()
     const Status s = store.WriteRecord(Catalogue::kShownSlot, number, buffer);
     if (!s.isOk()) {
         buffer = stored;
-        window_->reportFailure(QStringLiteral("Impossibile salvare le modifiche a \"%1\".").arg(DisplayTitle(stored.title)),
-                             s);
+        window_->reportFailure(
+            QStringLiteral("Impossibile salvare le modifiche a \"%1\".").arg(DisplayTitle(stored.title)), s);
         // The store undoes a failed write when it can; the list shows whatever
         // the file holds now.
         window_->FillList(cat);
@@ -280,12 +281,12 @@ void EditCommands::remove()
     if (!s.isOk() && store.fileRecords(cat) < before)
         window_->reportFailure(QStringLiteral("\"%1\" è stato rimosso, ma il disco ha segnalato un errore: "
                                             "la modifica potrebbe non essere stata salvata.")
-                                 .arg(DisplayTitle(selected)),
-                             s);
+                                   .arg(DisplayTitle(selected)),
+                               s);
     else if (!s.isOk())
         window_->reportFailure(QStringLiteral("Impossibile rimuovere \"%1\": la sezione %2 resta com'era.")
-                                 .arg(DisplayTitle(selected), category(cat).name()),
-                             s);
+                                   .arg(DisplayTitle(selected), category(cat).name()),
+                               s);
     window_->FillList(cat);
 }
 
@@ -337,8 +338,8 @@ void EditCommands::transferSelected(bool moving)
                                                 .arg(c.name(), category(dest).name());
         window_->reportFailure(QStringLiteral("\"%1\" è stato copiato, ma non è stato possibile rimuoverlo "
                                             "dalla sezione di origine: nulla è andato perso, l'elemento %2")
-                                 .arg(DisplayTitle(key), where),
-                             s);
+                                   .arg(DisplayTitle(key), where),
+                               s);
     }
 }
 
