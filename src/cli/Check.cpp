@@ -2,6 +2,7 @@
 // renumbers the tags through the store's atomic rewrite.
 #include "Commands.h"
 
+#include "store/Codepage.h"
 #include "store/Record.h"
 
 #include <QHash>
@@ -14,7 +15,6 @@ namespace Cli {
 namespace {
 
 constexpr int kShownAtMost = 10;   // record numbers listed per finding
-const unsigned char kUndefined[] = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
 
 // Numbers outside this range do not look like an issue, disc or vote: text
 // or blanks landing in a number field read as 8224 and more.
@@ -54,18 +54,11 @@ QString listed(const std::vector<T>& items)
     return text;
 }
 
-qint16 int16At(const char* p)
-{
-    return static_cast<qint16>(static_cast<quint16>(static_cast<unsigned char>(p[0]) |
-                                                     (static_cast<unsigned char>(p[1]) << 8)));
-}
-
 bool hasUndefined(const char* bytes, int n)
 {
     for (int i = 0; i < n; ++i)
-        for (const unsigned char u : kUndefined)
-            if (static_cast<unsigned char>(bytes[i]) == u)
-                return true;
+        if (Codepage::isUndefined(static_cast<unsigned char>(bytes[i])))
+            return true;
     return false;
 }
 
@@ -112,16 +105,16 @@ Findings examine(const Context& ctx, Catalogue& cat, int c)
             if (!fields.isEmpty())
                 f.undefined.push_back(QStringLiteral("%1 (%2)").arg(number).arg(fields.join(QStringLiteral(", "))));
             QStringList odd;
-            const qint16 n = int16At(rec + li.number);
+            const qint16 n = readInt16(rec + li.number);
             if (n < 0 || n > kPlausibleMax)
                 odd << QStringLiteral("number %1").arg(n);
             if (li.hasVote()) {
-                const qint16 v = int16At(rec + li.vote);
+                const qint16 v = readInt16(rec + li.vote);
                 if (v < 0 || v > kPlausibleMax)
                     odd << QStringLiteral("vote %1").arg(v);
             }
             if (li.hasFlag()) {
-                const qint16 g = int16At(rec + li.flag);
+                const qint16 g = readInt16(rec + li.flag);
                 if (g != 0 && g != -1)
                     odd << QStringLiteral("flag %1").arg(g);
             }

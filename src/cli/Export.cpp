@@ -94,8 +94,8 @@ void appendEscaped(QByteArray& out, const char* bytes, qsizetype n)
             u = static_cast<char16_t>(0x2400 + u);  // control pictures: visible, valid in a page
         else if (u == 0x7F)
             u = 0x2421;
-        else if (u >= 0x80 && u < 0xA0)
-            u = 0xFFFD;  // the bytes the code page leaves undefined
+        else if (Codepage::isUndefined(b))
+            u = 0xFFFD;
         out += QString(QChar(u)).toUtf8();
     }
 }

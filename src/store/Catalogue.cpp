@@ -220,8 +220,6 @@ Status Catalogue::ReadRecord(int n, long long record, Record* out)
 
 Status Catalogue::WriteRecord(int n, long long record, const Record& rec)
 {
-    if (readOnly_)
-        return refuseWrite();
     Slot* sl = slot(n);
     if (!sl || record < 1)
         return Status::ioError(QStringLiteral("Nessun file aperto."));

@@ -97,6 +97,12 @@ bool canEncode(QStringView text)
     return true;
 }
 
+bool isUndefined(unsigned char byte)
+{
+    const char16_t u = toUnicode(byte);
+    return u >= 0x80 && u < 0xA0;
+}
+
 unsigned char foldByte(unsigned char byte)
 {
     return tables().fold[byte];

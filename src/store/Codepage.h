@@ -27,6 +27,10 @@ QByteArray encode(QStringView text, QString* unencodable = nullptr);
 // True when every character of text has a byte in the code page.
 bool canEncode(QStringView text);
 
+// True for the five bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D), which decode to the C1 control of the same value.
+bool isUndefined(unsigned char byte);
+
 // Case folding of a byte, for case-insensitive matching of stored texts:
 // the byte of the folded character when it has one, otherwise the byte itself.
 unsigned char foldByte(unsigned char byte);

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
 qint16 readInt16(const char* p)
 {
     const auto lo = static_cast<unsigned char>(p[0]);
     const auto hi = static_cast<unsigned char>(p[1]);
     return static_cast<qint16>(static_cast<quint16>(lo | (hi << 8)));
 }
+
+namespace {
 
 void writeInt16(char* p, qint16 v)
 {

@@ -56,6 +56,9 @@ QString trimmedText(const QByteArray& field);
 
 // ---- Numbers --------------------------------------------------------------
 
+// The signed 16-bit little-endian number stored at p, as every record field holds one.
+qint16 readInt16(const char* p);
+
 // The value of the number a text starts with, read the way the catalogue always
 // has: blanks, tabs and line feeds are ignored wherever they stand; then an
 // optional sign, digits with at most one decimal point, an optional exponent
