@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -64,6 +65,23 @@ QRect drawn(const QImage& shot)
                 box |= QRect(x, y, 1, 1);
     }
     return box;
+}
+
+// The longest horizontal run of the caption bar's frame colour: the top
+// line of a dialog that carries the bar is as wide as the dialog.
+int longestFrameLine(const QImage& shot)
+{
+    constexpr QRgb kFrameLine = 0xff142a4a;
+    int longest = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        int run = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+            run = line[x] == kFrameLine ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
 }
 
 class WaylandDesktop : public ::testing::Test {
@@ -263,7 +281,8 @@ protected:
 };
 
 // One run, as a user goes: the splash, the main window cut to its outline,
-// dragged with the right button, the About box and back, the close box.
+// dragged with the right button, the About box and back, a message box,
+// the close box.
 TEST_F(WaylandDesktop, OutlineRightButtonDragAboutAndCleanExit)
 {
     startProgram();
@@ -301,6 +320,15 @@ TEST_F(WaylandDesktop, OutlineRightButtonDragAboutAndCleanExit)
     const std::optional<QPoint> back = mainWindowPlace();
     ASSERT_TRUE(back) << "the About box did not close";
     EXPECT_EQ(*back, *dragged) << "the main window moved after the About box";
+
+    // Copia with no title selected: a message box with the program's own
+    // caption bar, framed by its line, not Qt's title bar with a maximise
+    // button; Enter closes it.
+    click(*back + QPoint(287, 447));
+    const std::optional<QImage> message = waitFor([](const QImage& s) { return longestFrameLine(s) >= 200; });
+    EXPECT_TRUE(message) << "the message box has no caption bar of the program's own";
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(mainWindowPlace()) << "the message box did not close";
 
     // The title strip's close box ends the program, cleanly.
     click(*back + QPoint(620, 12));
