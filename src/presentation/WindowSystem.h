@@ -1,6 +1,5 @@
 #pragma once
-// Where the program's windows run decides three things the program would
-// otherwise do itself.
+// Where the program's windows run decides what the program may do with them.
 //
 // Under X11 (and the offscreen platform of the tests) the program places its
 // windows, a window's shape cuts away its pixels as well as its clicks, and
