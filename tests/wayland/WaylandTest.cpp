@@ -171,6 +171,9 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
         env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("discario-test"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        // Nothing of the user's: the catalogue and any settings stay in here.
+        env.insert(QStringLiteral("HOME"), path("catalogue"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("catalogue"));
         program_.setProcessEnvironment(env);
         program_.setWorkingDirectory(path("catalogue"));
         program_.start(QStringLiteral(DISCARIO_PROGRAM), {});
