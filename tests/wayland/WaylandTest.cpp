@@ -315,7 +315,7 @@ TEST_F(WaylandDesktop, OutlineRightButtonDragAboutAndCleanExit)
     EXPECT_EQ(*dragged, *origin + travel) << "the right-button drag did not move the window";
     EXPECT_EQ(outlineFaults(shot, *dragged), QStringList());
 
-    // The About box, then "Ritorna" by Enter: the main window stays where it was.
+    // "A&bout ...", then "Ritorna" by Enter: the main window stays where it was.
     click(*dragged + QPoint(507, 436));
     const std::optional<QImage> about = waitFor([&](const QImage& s) { return drawn(s).size() != kOutlineSize; });
     ASSERT_TRUE(about) << "no About box";
@@ -324,7 +324,7 @@ TEST_F(WaylandDesktop, OutlineRightButtonDragAboutAndCleanExit)
     ASSERT_TRUE(back) << "the About box did not close";
     EXPECT_EQ(*back, *dragged) << "the main window moved after the About box";
 
-    // Copia with no title selected: a message box with the program's own
+    // "&Copia" with no title selected: a message box with the program's own
     // caption bar, framed by its line, not Qt's title bar with a maximise
     // button; Enter closes it.
     click(*back + QPoint(287, 447));
