@@ -3,9 +3,12 @@
 BUILD     ?= build
 RUNDIR    ?= $(CURDIR)/rundir
 JOBS      ?= $(shell nproc)
+# qt6-wayland runs the program natively on Wayland desktops; weston, xvfb and
+# xdotool are for the test that runs it under a Wayland compositor.
 APT_PKGS  := cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev libqt6multimedia6 \
              qt6-qpa-plugins libgl-dev libgtest-dev googletest fonts-dejavu-core fonts-liberation \
-             desktop-file-utils appstream
+             desktop-file-utils appstream \
+             qt6-wayland weston xvfb xdotool
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX    ?= /usr/local
 DESTDIR   ?=

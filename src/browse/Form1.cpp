@@ -14,6 +14,7 @@
 #include "presentation/Banner.h"
 #include "presentation/WindowDrag.h"
 #include "presentation/WindowRegion.h"
+#include "presentation/WindowSystem.h"
 #include "presentation/frmAbout.h"
 
 #include <QApplication>
@@ -194,7 +195,22 @@ QToolButton* Form1::button(const char* objectName) const
 
 bool Form1::Load()
 {
-    setMask(MakeRegion(1, 1, 0, 0));
+    const QRegion outline = MakeRegion(1, 1, 0, 0);
+    setMask(outline);
+    if (WindowSystem::isWayland()) {
+        // The mask bounds only the clicks there: the window is made
+        // transparent, and its background and controls are painted inside
+        // the outline only.
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto* background = new QWidget(this);
+        background->setObjectName(QStringLiteral("OutlineBackground"));
+        background->setGeometry(rect());
+        background->setAutoFillBackground(true);
+        background->setAttribute(Qt::WA_TransparentForMouseEvents);
+        background->setMask(outline);
+        background->lower();
+        client_->setMask(outline.translated(-kClientOrigin));
+    }
     state_.ClosingDistance = 624;
     state_.LastNumber.clear();
 
@@ -212,7 +228,7 @@ bool Form1::Load()
     }
     // Placed before the list is filled, so what filling it may have to say
     // is shown over the window's place.
-    if (QScreen* screen = QApplication::primaryScreen())
+    if (QScreen* screen = QApplication::primaryScreen(); screen && !WindowSystem::isWayland())
         move(screen->availableGeometry().center() - rect().center());
     FillList(0);
     return true;

@@ -1,5 +1,7 @@
 #include "Modal.h"
 
+#include "presentation/CaptionBar.h"
+
 #include <QDialog>
 #include <QMessageBox>
 
@@ -33,6 +35,7 @@ Answer message(QWidget* parent, Icon icon, const QString& title, const QString& 
 
     QMessageBox box(parent);
     box.setWindowTitle(title);
+    CaptionBar::install(&box);
     box.setTextFormat(Qt::PlainText);
     box.setText(forScreen(text));
     switch (icon) {

@@ -2,7 +2,9 @@
 
 #include "Modal.h"
 #include "presentation/Artwork.h"
+#include "presentation/CaptionBar.h"
 #include "presentation/Twips.h"
+#include "presentation/WindowSystem.h"
 #include "store/CategoryTable.h"
 
 #include <QCloseEvent>
@@ -65,13 +67,14 @@ MoveForm::MoveForm(QWidget* parent) : QDialog(parent)
         pict->setPixmap(Artwork::chooserIcon(i));
         pict->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    CaptionBar::install(this);
 }
 
 int MoveForm::choose(const QString& caption, const Pick& pick)
 {
     pick_ = pick;
     setWindowTitle(caption);
-    if (const QScreen* s = screen())
+    if (const QScreen* s = screen(); s && !WindowSystem::isWayland())
         move(s->availableGeometry().center() - rect().center());
     chosen_ = -1;
     pending_ = true;

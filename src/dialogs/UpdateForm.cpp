@@ -4,6 +4,7 @@
 #include "dialogs/Modulo1.h"
 #include "presentation/Twips.h"
 #include "presentation/WindowDrag.h"
+#include "presentation/WindowSystem.h"
 #include "store/Record.h"
 
 #include <QCheckBox>
@@ -388,7 +389,8 @@ bool UpdateForm::showLayout(qint16 k)
     if (!frame)
         return false;
     frame->show();
-    if (const QScreen* s = parentWidget() ? parentWidget()->screen() : screen())
+    const QScreen* s = parentWidget() ? parentWidget()->screen() : screen();
+    if (s && !WindowSystem::isWayland())
         move(s->availableGeometry().center() - rect().center());
     Modal::exec(this);
     frame->hide();

@@ -2,6 +2,7 @@
 
 #include "presentation/Artwork.h"
 #include "presentation/FramedPicture.h"
+#include "presentation/WindowSystem.h"
 
 #include <QDir>
 #include <QFrame>
@@ -92,7 +93,9 @@ void SplashForm::showEvent(QShowEvent* event)
     if (shownOnce_)
         return;
     shownOnce_ = true;
-    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+    // Under Wayland the compositor places windows.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen && !WindowSystem::isWayland())
         move(screen->availableGeometry().center() - rect().center());
     playStartSound();
     TimerSplash->start();

@@ -1,5 +1,7 @@
 #include "presentation/WindowDrag.h"
 
+#include "presentation/WindowSystem.h"
+
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
@@ -19,7 +21,9 @@ bool WindowDrag::press(QMouseEvent* event)
     if (dragging())
         return true;  // a second button while the first is held changes nothing
     QWidget* window = surface_->window();
-    if (event->button() == Qt::LeftButton) {
+    // A Wayland compositor moves a window for any button (and nothing else
+    // can move it); elsewhere the system move is the left button's.
+    if (event->button() == Qt::LeftButton || WindowSystem::isWayland()) {
         if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove()) {
             emit systemMoveStarted();
             return true;

@@ -4,10 +4,11 @@
 // dialog's drag bar): the window follows the pointer from the press of a
 // button until that same button is released, whichever button it was.
 //
-// The window system moves the window itself when it can, as by a title bar;
-// it only does so for the left button, and some window systems (or none at
-// all) refuse. For any other button, and whenever the system refuses, the
-// window is moved here, by the pointer's travel since the press.
+// The window system moves the window itself when it can, as by a title bar:
+// under X11 for the left button, under Wayland for any button. Some window
+// systems (or none at all) refuse. For any other button, and whenever the
+// system refuses, the window is moved here, by the pointer's travel since
+// the press (which Wayland ignores).
 //
 // Installed as an event filter on each surface; presses that reach the
 // surface (its own, or ignored by a child) start a drag, and the surface's

@@ -1,8 +1,10 @@
 #include "presentation/frmAbout.h"
 
 #include "presentation/Artwork.h"
+#include "presentation/CaptionBar.h"
 #include "presentation/FramedPicture.h"
 #include "presentation/Twips.h"
+#include "presentation/WindowSystem.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -88,6 +90,13 @@ frmAbout::frmAbout(QWidget* mainWindow)
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    // Under Wayland a window hidden and shown again comes back wherever the
+    // compositor puts it: the main window stays up instead, and the box,
+    // modal to it, keeps it from taking input as hiding it would.
+    if (WindowSystem::isWayland())
+        setWindowModality(Qt::WindowModal);
+    CaptionBar::install(this);
 }
 
 QString frmAbout::aboutText()
@@ -110,7 +119,7 @@ QString frmAbout::aboutText()
 
 void frmAbout::showAbout()
 {
-    if (mainWindow_)
+    if (mainWindow_ && !WindowSystem::isWayland())
         mainWindow_->hide();
     show();
     raise();
@@ -120,7 +129,7 @@ void frmAbout::showAbout()
 void frmAbout::done(int result)
 {
     QDialog::done(result);
-    if (mainWindow_)
+    if (mainWindow_ && !WindowSystem::isWayland())
         mainWindow_->show();
 }
 
@@ -136,7 +145,7 @@ void frmAbout::showEvent(QShowEvent* event)
         Label1->setText(shown);
         fitLabelFont(shown);
     }
-    if (!centred_) {
+    if (!centred_ && !WindowSystem::isWayland()) {
         centred_ = true;
         if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
@@ -147,5 +156,6 @@ void frmAbout::showEvent(QShowEvent* event)
 void frmAbout::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawPixmap(rect(), Artwork::aboutBackground());
+    // Below the caption bar, where there is one.
+    p.drawPixmap(contentsRect(), Artwork::aboutBackground());
 }
