@@ -5,7 +5,7 @@ RUNDIR    ?= $(CURDIR)/rundir
 JOBS      ?= $(shell nproc)
 APT_PKGS  := cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev libqt6multimedia6 \
              qt6-qpa-plugins libgl-dev libgtest-dev googletest fonts-dejavu-core fonts-liberation \
-             desktop-file-utils appstream
+             desktop-file-utils appstream qt6-translations-l10n
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX    ?= /usr/local
 DESTDIR   ?=
