@@ -185,21 +185,28 @@ void TabStrip::announceCurrent()
 {
     if (!QAccessible::isActive())
         return;
-    if (hasFocus()) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(current_);
-        QAccessible::updateAccessibility(&focus);
-    }
+    announceFocus();
     QAccessibleEvent selection(this, QAccessible::Selection);
     selection.setChild(current_);
     QAccessible::updateAccessibility(&selection);
 }
 
+void TabStrip::announceFocus()
+{
+    if (!QAccessible::isActive() || !hasFocus())
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(current_);
+    QAccessible::updateAccessibility(&focus);
+}
+
 void TabStrip::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    // The strip's own focus event names no tab; this one names the selected tab.
-    announceCurrent();
+    // The strip's own focus event names no tab, and it follows this handler;
+    // the event that names the selected tab must come after it.
+    if (QAccessible::isActive())
+        QMetaObject::invokeMethod(this, &TabStrip::announceFocus, Qt::QueuedConnection);
 }
 
 void TabStrip::resizeEvent(QResizeEvent*)

@@ -44,7 +44,8 @@ private:
         QRect rect;
     };
     void layoutTabs();
-    void announceCurrent();
+    void announceCurrent();  // to assistive technologies: the selected tab
+    void announceFocus();
 
     std::vector<Tab> tabs_;
     int current_ = 0;
