@@ -8,7 +8,7 @@ JOBS      ?= $(shell nproc)
 APT_PKGS  := cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev libqt6multimedia6 \
              qt6-qpa-plugins libgl-dev libgtest-dev googletest fonts-dejavu-core fonts-liberation \
              desktop-file-utils appstream \
-             qt6-wayland weston xvfb xdotool
+             qt6-wayland weston xvfb xdotool qt6-translations-l10n
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX    ?= /usr/local
 DESTDIR   ?=

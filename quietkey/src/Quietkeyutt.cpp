@@ -1,11 +1,13 @@
 #include "Quietkeyutt.h"
 
 #include "OleColor.h"
+#include "QuietkeyuttAccessible.h"
 #include "quietkey/Hosting.h"
 #include "quietkey/IControlSite.h"
 #include "quietkey/PropertyBag.h"
 #include "quietkey/Quietkeyutton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -95,6 +97,7 @@ Quietkeyutt::Quietkeyutt(QWidget* parent, IControlSite* site)
       m_foreColor(OleColor::ButtonText)
 {
     ++g_instances;
+    QuietkeyuttAccessible::install();
     // Neither the control nor its label ever takes the focus, and a top-level
     // control does not activate its window when shown.
     setFocusPolicy(Qt::NoFocus);
@@ -187,6 +190,8 @@ void Quietkeyutt::setCaption(const QString& caption)
     m_label->setText(caption);
     report("Caption");
     layoutControl();
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
 }
 
 quintptr Quietkeyutt::hDC() const
@@ -269,6 +274,12 @@ void Quietkeyutt::save(PropertyBag& bag) const
 bool Quietkeyutt::pressed() const
 {
     return m_pressed;
+}
+
+void Quietkeyutt::press()
+{
+    if (isEnabled())
+        raiseEvent(Quietkeyutton::Click);
 }
 
 QLine Quietkeyutt::lineEnds(LineId line) const

@@ -53,6 +53,10 @@ public:
     void save(PropertyBag& bag) const override;
 
     bool pressed() const override;
+
+    // A press by an assistive technology: the Click event a click of the mouse
+    // raises, without mouse events or a change of look. Nothing when disabled.
+    void press();
     QLine lineEnds(LineId line) const override;
 
     // The design size, for hosts that place the control in a layout.

@@ -7,6 +7,7 @@
 #include "quietkey/PropertyBag.h"
 #include "quietkey/Quietkeyutton.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -359,4 +360,46 @@ TEST_F(QuietkeyuttTest, DisabledControlTakesNoMouseInput)
     control->setEnabled(true);
     QTest::mouseClick(label(), Qt::LeftButton);
     EXPECT_EQ(site.eventIds().last(), Quietkeyutton::Click);
+}
+
+// What a screen reader finds: a push button named by its caption, which it
+// can press although the control never takes the focus.
+TEST_F(QuietkeyuttTest, AssistiveTechnologiesSeeAPushButtonTheyCanPress)
+{
+    QWidget form;
+    auto* layout = new QHBoxLayout(&form);
+    auto* edit = new QLineEdit(&form);
+    layout->addWidget(edit);
+    IQuietkeyutt* button = ControlHost::createControl(Quietkeyutton::ClassId, &form, &site, {}, nullptr);
+    ASSERT_NE(button, nullptr);
+    layout->addWidget(button->widget());
+    button->setCaption(QStringLiteral("a [ Ctrl - ] "));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    edit->setFocus();
+    site.events.clear();
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button->widget());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::PushButton);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("a [ Ctrl - ]"));
+    EXPECT_FALSE(iface->state().focusable);
+    EXPECT_EQ(iface->childCount(), 0);  // the caption is the name, not a text of its own
+    button->widget()->setAccessibleName(QStringLiteral("Minuscole"));
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Minuscole"));
+
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(site.eventIds(), QList<int>{Quietkeyutton::Click});
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_FALSE(button->pressed());
+
+    button->setEnabled(false);
+    site.events.clear();
+    EXPECT_TRUE(iface->state().disabled);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(site.events.isEmpty());
 }

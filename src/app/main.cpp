@@ -6,6 +6,7 @@
 // A wrong command line is reported on stderr with exit status 2 before any
 // window opens or anything is created.
 #include "browse/Form1.h"
+#include "dialogs/QtItalian.h"
 #include "presentation/SplashForm.h"
 #include "store/Catalogue.h"
 
@@ -221,6 +222,8 @@ int main(int argc, char** argv)
         return *status;
     if (request.checkInstall)
         return checkInstall();
+
+    installQtItalian(); // message boxes say "Sì" and "No" like the rest of the program
 
     // The data folder "zibaldon" is found in the request's folder, the
     // current directory unless the command line names another.

@@ -71,6 +71,7 @@ CategoryPanel::CategoryPanel(int cat, QWidget* parent) : QGroupBox(parent), cat_
     findBox_ = new QLineEdit(this);
     findBox_->setObjectName(QStringLiteral("findtxt") + stem);
     findBox_->setGeometry(twipRect(120, 240, speciali ? 4335 : 4215, 285));
+    findBox_->setAccessibleName(QStringLiteral("Testo da trovare"));
 
     findButton_ = new QPushButton(QStringLiteral("&Trova"), this);
     findButton_->setObjectName(QStringLiteral("findbutt") + stem);
@@ -82,12 +83,14 @@ CategoryPanel::CategoryPanel(int cat, QWidget* parent) : QGroupBox(parent), cat_
     resetButton_->setObjectName(QStringLiteral("rfindbutt") + stem);
     resetButton_->setGeometry(twipRect(5040, 240, 255, 255));
     resetButton_->setToolTip(QStringLiteral("Reset Trova"));
+    resetButton_->setAccessibleName(QStringLiteral("Reset Trova"));  // the caption is a symbol
     resetButton_->setFont(programFont(QStringLiteral("DejaVu Sans"), 8.25));
 
     list_ = new CategoryList(this);
     list_->setObjectName(QStringLiteral("list") + stem);
     list_->setGeometry(twipRect(120, 480, 5175, 4380));
     list_->setFont(programFont(QStringLiteral("MS Sans Serif"), 9.75));
+    list_->setAccessibleName(QStringLiteral("Titoli di %1").arg(c.name()));
     model_ = new TitleListModel(list_);
     list_->setModel(model_);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -98,20 +101,26 @@ CategoryPanel::CategoryPanel(int cat, QWidget* parent) : QGroupBox(parent), cat_
 
     const DetailPlaces& p = kPlaces[c.formKind];
     const QString numberLabel = QString::fromUtf8(c.numberLabel);
-    label(this, numberLabel, 5400, 240);
+    // Each label is its box's buddy, which is what names the box for a screen
+    // reader (else it would be named after the panel).
+    QLabel* numberName = label(this, numberLabel, 5400, 240);
     number_ = detailBox(this, QStringLiteral("txt") + detail + QStringLiteral("numb"), p.number, numberLabel);
+    numberName->setBuddy(number_);
     if (!p.vote.isEmpty()) {
-        label(this, QStringLiteral("Voto"), 7260, 240);
+        QLabel* voteName = label(this, QStringLiteral("Voto"), 7260, 240);
         vote_ = detailBox(this, QStringLiteral("txt") + detail + QStringLiteral("voto"), p.vote,
                           QStringLiteral("Voto"));
+        voteName->setBuddy(vote_);
     }
     if (!p.publisher.isEmpty()) {
         const QString pub = QStringLiteral("Distributore / Casa produttrice");
-        label(this, pub, 5400, 1200);
+        QLabel* publisherName = label(this, pub, 5400, 1200);
         publisher_ = detailBox(this, QStringLiteral("txt") + detail + QStringLiteral("casa"), p.publisher, pub);
+        publisherName->setBuddy(publisher_);
     }
-    label(this, QStringLiteral("Note ..."), 5400, p.noteLabelTop);
+    QLabel* noteName = label(this, QStringLiteral("Note ..."), 5400, p.noteLabelTop);
     note_ = new QPlainTextEdit(QStringLiteral("Note ..."), this);
+    noteName->setBuddy(note_);
     note_->setObjectName(QStringLiteral("txt") + detail + QStringLiteral("note"));
     note_->setReadOnly(true);
     note_->setFont(programFont(QStringLiteral("MS Sans Serif"), 12));
@@ -124,6 +133,7 @@ CategoryPanel::CategoryPanel(int cat, QWidget* parent) : QGroupBox(parent), cat_
         flag_->setEnabled(false);
         QLabel* l = label(this, QString::fromUtf8(p.flagLabel), 5640, 4560, 9.75);
         l->setEnabled(false);  // grey, like the check box it names
+        flag_->setAccessibleName(l->text());
     }
 }
 

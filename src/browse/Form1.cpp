@@ -17,6 +17,7 @@
 #include "presentation/WindowSystem.h"
 #include "presentation/frmAbout.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace {
@@ -54,10 +56,21 @@ const BarButton kBar[] = {
     {"fndfrbutt", "Tr&ova", {8640, 5880, 675, 675}, "Ricerca completa"},
 };
 
+// The main window is a plain widget, which assistive technologies would take
+// for a filler: it is the application's window.
+QAccessibleInterface* form1Factory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("Form1") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
 Form1::Form1(Catalogue* catalogue, QWidget* parent) : QWidget(parent), catalogue_(catalogue)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(form1Factory), true);
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("L'indice di ZEFIRO PLAY - by JQX"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -78,6 +91,7 @@ Form1::Form1(Catalogue* catalogue, QWidget* parent) : QWidget(parent), catalogue
     strip_->setObjectName(QStringLiteral("strip1"));
     strip_->setGeometry(twipRect(60, 0, 9255, 975));
     strip_->setFont(programFont(QStringLiteral("Franklin Gothic Medium"), 8.25));
+    strip_->setAccessibleName(QStringLiteral("Categorie"));
     for (const Category& c : CategoryTable())
         strip_->addTab(QIcon(Artwork::tabIcon(c.tabNumber)), QString::fromUtf8(c.tabCaption),
                        QString::fromUtf8(c.tabTooltip));
@@ -107,6 +121,7 @@ Form1::Form1(Catalogue* catalogue, QWidget* parent) : QWidget(parent), catalogue
     connect(button("fndfrbutt"), &QToolButton::clicked, search_, &SearchPanel::toggle);
     about_ = new frmAbout(this);
     connect(button("AboutButt"), &QToolButton::clicked, about_, &frmAbout::showAbout);
+    buildCategoryKeys();
 }
 
 Form1::~Form1() = default;
@@ -152,6 +167,48 @@ void Form1::buildBanner()
     pict1->setGeometry(twipRect(120, 6000, 3615, 495));
     pict1->setToolTip(QStringLiteral("Discario!! Ti piace?! :-)"));
     banner_ = new Banner(pict1, this, this);
+}
+
+void Form1::buildCategoryKeys()
+{
+    // As in tab widgets: the next or previous category from anywhere in the
+    // window, not only from the tab strip, going round at either end.
+    const struct {
+        QKeySequence keys;
+        int step;
+    } keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& k : keys) {
+        auto* shortcut = new QShortcut(k.keys, this);
+        const int step = k.step;
+        connect(shortcut, &QShortcut::activated, this, [this, step] { stepCategory(step); });
+    }
+}
+
+void Form1::stepCategory(int step)
+{
+    // The search panel covers the tab strip, which cannot be clicked then either.
+    if (search_->panelVisible())
+        return;
+    const CategoryPanel* from = panels_[state_.CurrentPanel];
+    QWidget* focus = QApplication::focusWidget();
+    const bool inPanel = focus && from->isAncestorOf(focus);
+    const bool inFindBox = focus == from->findBox();
+    const int n = strip_->count();
+    strip_->clickTab((strip_->currentIndex() + step + n) % n);
+    // Hiding the old panel has sent the focus on to whatever came next; a user
+    // working in a panel goes on in the same place of the new one.
+    if (inPanel) {
+        CategoryPanel* to = panels_[state_.CurrentPanel];
+        if (inFindBox)
+            to->findBox()->setFocus(Qt::ShortcutFocusReason);
+        else
+            to->list()->setFocus(Qt::ShortcutFocusReason);
+    }
 }
 
 void Form1::buildPopupMenu()

@@ -71,6 +71,9 @@ private:
     void buildButtonBar();
     void buildBanner();
     void buildPopupMenu();
+    void buildCategoryKeys();
+    // Selects the category `step` tabs on, as a click of its tab would.
+    void stepCategory(int step);
     void tabClicked(int index);
     void listClicked(int cat);
     void showPopup(const QPoint& globalPos);

@@ -67,6 +67,7 @@ SearchPanel::SearchPanel(Form1* form, QToolButton* toggleButton)
                                          "QLabel#Label11 { color: white; }"));
     fndfr_->setGeometry(twipRect(kParkedTwips, 0, 9375, 6615));
     fndfr_->hide();
+    fndfr_->setAccessibleName(QStringLiteral("Ricerca in tutte le categorie"));
     buildChildren();
     // Above the tab strip and the category panels; the toggle above the panel.
     fndfr_->raise();
@@ -104,6 +105,7 @@ void SearchPanel::buildChildren()
     fndatxt1_->setGeometry(twipRect(240, 720, 3375, 375));
     fndatxt1_->setFont(programFont(demi, 12, false, true));
     connect(fndatxt1_, &QLineEdit::returnPressed, this, &SearchPanel::search);
+    label->setBuddy(fndatxt1_);  // names the box for a screen reader
 
     fndabutt_ = new QPushButton(QStringLiteral("Cerca!"), fndfr_);
     fndabutt_->setObjectName(QStringLiteral("fndabutt"));
@@ -118,6 +120,7 @@ void SearchPanel::buildChildren()
     fndatxt2_->setGeometry(twipRect(240, 1320, 4575, 4455));
     fndatxt2_->setFont(programFont(QStringLiteral("MS Sans Serif"), 12));
     fndatxt2_->setReadOnly(true);
+    fndatxt2_->setAccessibleName(QStringLiteral("Risultato della ricerca"));
     fndatxt2_->setTabChangesFocus(true);
     fndatxt2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 

@@ -1,20 +1,160 @@
 #include "TabStrip.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionTab>
+#include <QPointer>
 #include <QToolTip>
+
+#include <vector>
 
 namespace {
 constexpr int kRows = 3;
 constexpr int kIconSize = 16;
+
+QString withoutAmpersands(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    return text;
+}
+
+// One tab as assistive technologies see it: a page tab named by its caption,
+// selected while it is the current one, pressed as a click would.
+class TabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TabAccessible(TabStrip* strip, int index) : strip_(strip), index_(index) {}
+
+    bool isValid() const override { return strip_ && index_ < strip_->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return strip_ ? strip_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(strip_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name: return withoutAmpersands(strip_->tabText(index_));
+        case QAccessible::Description: return strip_->tabToolTip(index_);
+        default: return {};
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid())
+            return s;
+        s.focusable = true;
+        s.selectable = true;
+        s.invisible = !strip_->isVisible();
+        s.disabled = !strip_->isEnabled();
+        if (index_ == strip_->currentIndex()) {
+            s.selected = true;
+            s.focused = strip_->hasFocus();
+        }
+        return s;
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = strip_->tabRect(index_);
+        return QRect(strip_->mapToGlobal(r.topLeft()), r.size());
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override
+    {
+        if (isValid() && name == pressAction())
+            strip_->clickTab(index_);
+    }
+
+private:
+    QPointer<TabStrip> strip_;
+    int index_;
+};
+
+// The strip as a page tab list. Its tab interfaces are registered with
+// QAccessible, which owns them from then on; they go with this interface.
+class TabStripAccessible : public QAccessibleWidget {
+public:
+    explicit TabStripAccessible(TabStrip* strip) : QAccessibleWidget(strip, QAccessible::PageTabList) {}
+    ~TabStripAccessible() override
+    {
+        for (QAccessible::Id id : tabs_)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    TabStrip* strip() const { return static_cast<TabStrip*>(object()); }
+
+    int childCount() const override { return strip()->count(); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (tabs_.size() < static_cast<size_t>(childCount()))
+            tabs_.resize(static_cast<size_t>(childCount()), 0);
+        QAccessible::Id& id = tabs_[static_cast<size_t>(index)];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new TabAccessible(strip(), index));
+        return QAccessible::accessibleInterface(id);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (size_t i = 0; i < tabs_.size(); ++i)
+            if (tabs_[i] && QAccessible::accessibleInterface(tabs_[i]) == child)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return child(strip()->tabAt(strip()->mapFromGlobal(QPoint(x, y))));
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        return strip()->hasFocus() ? child(strip()->currentIndex()) : nullptr;
+    }
+
+private:
+    mutable std::vector<QAccessible::Id> tabs_;
+};
+
+QAccessibleInterface* tabStripFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TabStrip") && object && object->isWidgetType())
+        return new TabStripAccessible(static_cast<TabStrip*>(object));
+    return nullptr;
+}
+
 }  // namespace
 
 TabStrip::TabStrip(QWidget* parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(tabStripFactory), true);
+    Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
 }
@@ -37,7 +177,36 @@ void TabStrip::clickTab(int index)
         return;
     current_ = index;
     update();
+    announceCurrent();
     emit tabClicked(index);
+}
+
+void TabStrip::announceCurrent()
+{
+    if (!QAccessible::isActive())
+        return;
+    announceFocus();
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(current_);
+    QAccessible::updateAccessibility(&selection);
+}
+
+void TabStrip::announceFocus()
+{
+    if (!QAccessible::isActive() || !hasFocus())
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(current_);
+    QAccessible::updateAccessibility(&focus);
+}
+
+void TabStrip::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // The strip's own focus event names no tab, and it follows this handler;
+    // the event that names the selected tab must come after it.
+    if (QAccessible::isActive())
+        QMetaObject::invokeMethod(this, &TabStrip::announceFocus, Qt::QueuedConnection);
 }
 
 void TabStrip::resizeEvent(QResizeEvent*)

@@ -2,7 +2,8 @@
 // The category tab strip: 17 tabs wrapped over several rows (a single row of
 // 17 captions does not fit the window), each with a caption, a tooltip and a
 // 16x16 picture. Clicking a tab selects it and emits tabClicked; the keyboard
-// moves between tabs with the arrow keys.
+// moves between tabs with the arrow keys. Assistive technologies see a page
+// tab list whose children are the tabs, each with a press action.
 #include <QIcon>
 #include <QString>
 #include <QWidget>
@@ -22,6 +23,7 @@ public:
     QString tabToolTip(int index) const { return tabs_[index].tooltip; }
     QIcon tabIcon(int index) const { return tabs_[index].icon; }
     QRect tabRect(int index) const;
+    int tabAt(const QPoint& pos) const;  // -1 where no tab is
 
 signals:
     void tabClicked(int index);
@@ -30,6 +32,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
 
@@ -41,7 +44,8 @@ private:
         QRect rect;
     };
     void layoutTabs();
-    int tabAt(const QPoint& pos) const;
+    void announceCurrent();  // to assistive technologies: the selected tab
+    void announceFocus();
 
     std::vector<Tab> tabs_;
     int current_ = 0;

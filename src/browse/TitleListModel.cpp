@@ -1,6 +1,7 @@
 #include "TitleListModel.h"
 
 #include "store/Codepage.h"
+#include "store/Record.h"
 #include "store/TitleOrder.h"
 
 #include <algorithm>
@@ -75,5 +76,8 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return Codepage::decode(titles_[index.row()].data(), 150);
+    // Read aloud, the blanks and the index tag beyond the visible width are noise.
+    if (role == Qt::AccessibleTextRole)
+        return DisplayTitle(titleField(index.row()));
     return {};
 }

@@ -13,6 +13,7 @@ TitleStrip::TitleStrip(QWidget* window) : QWidget(window)
         auto* b = new QToolButton(this);
         b->setText(text);
         b->setToolTip(tip);
+        b->setAccessibleName(tip);  // the caption is a symbol
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRaise(true);
         b->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; font-weight: bold; }"

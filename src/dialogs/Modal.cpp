@@ -28,29 +28,38 @@ QString forScreen(QString text)
 }
 }  // namespace
 
+std::unique_ptr<QMessageBox> messageBox(QWidget* parent, Icon icon, const QString& title, const QString& text,
+                                        Buttons buttons)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(title);
+    CaptionBar::install(box.get());
+    box->setTextFormat(Qt::PlainText);
+    box->setText(forScreen(text));
+    switch (icon) {
+    case Icon::Information: box->setIcon(QMessageBox::Information); break;
+    case Icon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case Icon::Question: box->setIcon(QMessageBox::Question); break;
+    case Icon::Critical: box->setIcon(QMessageBox::Critical); break;
+    }
+    if (buttons == Buttons::YesNo) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    return box;
+}
+
 Answer message(QWidget* parent, Icon icon, const QString& title, const QString& text, Buttons buttons)
 {
     if (messageHandler())
         return messageHandler()(Message{icon, title, text, buttons});
 
-    QMessageBox box(parent);
-    box.setWindowTitle(title);
-    CaptionBar::install(&box);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(forScreen(text));
-    switch (icon) {
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-    }
-    if (buttons == Buttons::YesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
-    }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    const std::unique_ptr<QMessageBox> box = messageBox(parent, icon, title, text, buttons);
+    const int answer = box->exec();
+    if (buttons == Buttons::YesNo)
+        return answer == QMessageBox::Yes ? Answer::Yes : Answer::No;
     return Answer::Ok;
 }
 

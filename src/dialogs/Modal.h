@@ -6,8 +6,10 @@
 // QMessageBox or QDialog::exec() is used.
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace Modal {
@@ -27,6 +29,10 @@ struct Message {
 // on screen each pair is one line break.
 Answer message(QWidget* parent, Icon icon, const QString& title, const QString& text,
                Buttons buttons = Buttons::Ok);
+
+// The box message() shows when no handler answers, built but not shown.
+std::unique_ptr<QMessageBox> messageBox(QWidget* parent, Icon icon, const QString& title, const QString& text,
+                                        Buttons buttons = Buttons::Ok);
 
 // Runs a dialog modally and returns when it is hidden.
 void exec(QDialog* dialog);

@@ -57,6 +57,7 @@ MoveForm::MoveForm(QWidget* parent) : QDialog(parent)
         b->setObjectName(QStringLiteral("mcbutt(%1)").arg(i));
         b->setGeometry(twipRect(p.left, p.top, p.width, p.height));
         b->setFont(buttonFont);
+        b->setAccessibleName(name);  // without the blanks that make room for the icon
         connect(b, &QPushButton::clicked, this, [this, i] { mcbutt_Click(i); });
         buttons_[static_cast<size_t>(i)] = b;
 

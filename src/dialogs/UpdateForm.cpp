@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QTextCursor>
 
+#include <cmath>
+
 #ifdef DISCARIO_HAVE_QUIETKEY
 #include "quietkey/ControlHost.h"
 #include "quietkey/ControlSite.h"
@@ -121,6 +123,30 @@ QString blanksTrimmed(const QString& text)
     return text.mid(first, last - first);
 }
 
+// WCAG relative luminance of a colour, 0 (black) to 1 (white).
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Pure red, the counter's warning colour. On a background darker than the red
+// itself it is lightened towards white until it reads at 4.5:1; on a light one
+// it stays pure red, the look the dialog has always had.
+QColor warningRed(const QColor& background)
+{
+    const double behind = luminance(background);
+    QColor red(255, 0, 0);
+    if (behind >= luminance(red))
+        return red;
+    for (int lift = 0; lift <= 255; lift += 5) {
+        red = QColor(255, lift, lift);
+        if ((luminance(red) + 0.05) / (behind + 0.05) >= 4.5)
+            break;
+    }
+    return red;
+}
+
 bool& missingButtonsNoticeGiven()
 {
     static bool given = false;
@@ -193,7 +219,8 @@ UpdateForm::UpdateForm(Modulo1* state, QWidget* parent)
     connect(drag, &WindowDrag::systemMoveStarted, this, &UpdateForm::restoreFocus);
     connect(drag, &WindowDrag::released, this, &UpdateForm::restoreFocus);
 
-    // Creation order is tab order: each layout's boxes top to bottom, then the buttons.
+    // Creation order is tab order between the layouts and the buttons; within
+    // a layout, buildLayout sets it.
     for (int k = 0; k < kLayoutCount; ++k)
         buildLayout(k);
 
@@ -255,8 +282,11 @@ void UpdateForm::buildLayout(int k)
     l.frame->setGeometry(twipRect(0, 180, 6735, 4995));
     l.frame->hide();
 
-    makeLabel(l.frame, QStringLiteral("Titolo"), kTitleLabel, textFont);
+    // Each label is its box's buddy, which is what names the box for a screen
+    // reader (else every box would be named after the frame).
+    QLabel* titleName = makeLabel(l.frame, QStringLiteral("Titolo"), kTitleLabel, textFont);
     l.title = lineBox("txtuptitle", kTitle, TitleBox);
+    titleName->setBuddy(l.title);
 
     if (plan.check.present()) {
         l.check = new QCheckBox(QString::fromUtf8(plan.checkCaption), l.frame);
@@ -275,20 +305,25 @@ void UpdateForm::buildLayout(int k)
     l.numberLabel = makeLabel(l.frame, QString(), kNumberLabel, textFont);
     named(l.numberLabel, "labupnumb");
     l.number = lineBox("txtupnumb", plan.number, NumberBox);
+    l.numberLabel->setBuddy(l.number);
 
     if (plan.vote.present()) {
-        makeLabel(l.frame, QStringLiteral("Voto"), plan.voteLabel, textFont);
+        QLabel* voteName = makeLabel(l.frame, QStringLiteral("Voto"), plan.voteLabel, textFont);
         l.vote = lineBox("txtupvoto", plan.vote, VoteBox);
+        voteName->setBuddy(l.vote);
         connect(l.vote, &QLineEdit::textChanged, this, [this, k] { voteChanged(k); });
     }
     if (plan.publisher.present()) {
-        makeLabel(l.frame, QStringLiteral("Distributore / Casa produttrice"), plan.publisherLabel, textFont);
+        QLabel* publisherName =
+            makeLabel(l.frame, QStringLiteral("Distributore / Casa produttrice"), plan.publisherLabel, textFont);
         l.publisher = lineBox("txtupcasa", plan.publisher, PublisherBox);
+        publisherName->setBuddy(l.publisher);
     }
 
-    makeLabel(l.frame, QStringLiteral("Note"), plan.noteLabel, textFont);
+    QLabel* noteName = makeLabel(l.frame, QStringLiteral("Note"), plan.noteLabel, textFont);
     l.note = new QPlainTextEdit(l.frame);
     named(l.note, "txtupnote");
+    noteName->setBuddy(l.note);
     l.note->setFont(textFont);
     l.note->setGeometry(placed(plan.note));
     l.note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -302,6 +337,19 @@ void UpdateForm::buildLayout(int k)
     named(l.counter, "LABELCOUNT");
     l.counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     makeLabel(l.frame, QStringLiteral("/%1").arg(kNoteLimit), plan.limit, font());
+
+    // Tab (and Enter) go the way the eye reads the boxes: title; number and
+    // vote; publisher; note. The check box comes last, after the vote that
+    // usually sets it, so typing a vote never clears a tick set just before.
+    QWidget* previous = l.title;
+    for (QWidget* next : {static_cast<QWidget*>(l.number), static_cast<QWidget*>(l.vote),
+                          static_cast<QWidget*>(l.publisher), static_cast<QWidget*>(l.note),
+                          static_cast<QWidget*>(l.check)}) {
+        if (!next)
+            continue;
+        setTabOrder(previous, next);
+        previous = next;
+    }
     noteChanged(k);
 }
 
@@ -342,6 +390,8 @@ QWidget* UpdateForm::makeCaseButton(const QString& name, const QString& caption,
         button = plain;
     }
     button->setObjectName(name);
+    button->setAccessibleDescription(upper ? QStringLiteral("Rende maiuscolo il testo selezionato")
+                                           : QStringLiteral("Rende minuscolo il testo selezionato"));
     button->show();
     return button;
 }
@@ -626,8 +676,13 @@ void UpdateForm::noteChanged(int k)
     // The file stores a line break as CR LF, so it counts as two.
     const qsizetype count = text.size() + text.count(QLatin1Char('\n'));
     l.counter->setText(QString::number(count));
+    // The frame's own text colour (black in the default palette), red past the
+    // limit; both keep to whatever palette the frame is drawn in.
+    const QPalette frame = l.frame->palette();
+    const QColor ink = count > kNoteLimit ? warningRed(frame.color(QPalette::Window))
+                                          : frame.color(QPalette::WindowText);
     QPalette p = l.counter->palette();
-    p.setColor(QPalette::WindowText, count > kNoteLimit ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    p.setColor(QPalette::WindowText, ink);
     l.counter->setPalette(p);
 }
 
@@ -651,6 +706,8 @@ bool UpdateForm::UpdateF(qint16 TipoForm, const QString& TitoloFrame, const QStr
         return false;
     }
     frup(k)->setTitle(TitoloFrame);
+    // The dialog has no title bar; the heading is its title for a screen reader.
+    setAccessibleName(TitoloFrame);
     txtuptitle(k)->setText(TitleUp);
     txtupnumb(k)->setText(blanksTrimmed(NumbUp));
     labupnumb(k)->setText(NumbTUp);

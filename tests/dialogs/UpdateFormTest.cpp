@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -471,7 +472,7 @@ TEST_F(UpdateFormTest, EnterMovesOnLikeTabAndNeverClosesTheDialog)
             QWidget* from;
             QWidget* to;
         } steps[] = {
-            {f->txtuptitle(0), f->chkup(0)},
+            {f->txtuptitle(0), f->txtupnumb(0)},
             {f->txtupnumb(0), f->txtupvoto(0)},
             {f->txtupvoto(0), f->txtupcasa(0)},
             {f->txtupcasa(0), f->txtupnote(0)},
@@ -482,10 +483,10 @@ TEST_F(UpdateFormTest, EnterMovesOnLikeTabAndNeverClosesTheDialog)
             EXPECT_EQ(focused(), s.to) << s.from->objectName().toStdString();
             EXPECT_TRUE(f->isVisible());
         }
-        // On the check box too, so title, Enter, number, Enter... goes on.
+        // On the check box too, the last of the layout, so Enter goes on to the buttons.
         f->chkup(0)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(f->chkup(0), Qt::Key_Return);
-        EXPECT_EQ(focused(), f->txtupnumb(0));
+        EXPECT_EQ(focused(), f->okupdatebutt());
         EXPECT_FALSE(f->chkup(0)->isChecked());
         click(f->txtupnote(0));
         QTest::keyClicks(f->txtupnote(0), QStringLiteral("a"));
@@ -493,6 +494,61 @@ TEST_F(UpdateFormTest, EnterMovesOnLikeTabAndNeverClosesTheDialog)
         QTest::keyClicks(f->txtupnote(0), QStringLiteral("b"));
         EXPECT_EQ(f->txtupnote(0)->toPlainText(), QStringLiteral("a\nb"));
         EXPECT_TRUE(f->isVisible());
+        click(f->okupdatebutt());
+    });
+}
+
+// Tab follows the boxes as the eye reads them, the check box last: a vote
+// typed after ticking the box by hand would otherwise clear the tick, and a
+// number typed after the title would land in the check box.
+TEST_F(UpdateFormTest, TabGoesTheWayTheBoxesReadWithTheCheckBoxLast)
+{
+    const struct {
+        qint16 kind;
+        std::vector<QWidget* (*)(UpdateForm*, int)> order;
+    } layouts[] = {
+        {0,
+         {[](UpdateForm* f, int k) -> QWidget* { return f->txtupnumb(k); },
+          [](UpdateForm* f, int k) -> QWidget* { return f->txtupvoto(k); },
+          [](UpdateForm* f, int k) -> QWidget* { return f->txtupcasa(k); },
+          [](UpdateForm* f, int k) -> QWidget* { return f->txtupnote(k); },
+          [](UpdateForm* f, int k) -> QWidget* { return f->chkup(k); },
+          [](UpdateForm* f, int) -> QWidget* { return f->okupdatebutt(); },
+          [](UpdateForm* f, int) -> QWidget* { return f->CancelUpdateButt(); }}},
+        {3,
+         {[](UpdateForm* f, int k) -> QWidget* { return f->txtupnumb(k); },
+          [](UpdateForm* f, int k) -> QWidget* { return f->txtupnote(k); },
+          [](UpdateForm* f, int k) -> QWidget* { return f->chkup(k); },
+          [](UpdateForm* f, int) -> QWidget* { return f->okupdatebutt(); }}},
+        {4,
+         {[](UpdateForm* f, int k) -> QWidget* { return f->txtupnumb(k); },
+          [](UpdateForm* f, int k) -> QWidget* { return f->txtupnote(k); },
+          [](UpdateForm* f, int) -> QWidget* { return f->okupdatebutt(); }}},
+    };
+    for (const auto& l : layouts) {
+        Offer o;
+        o.kind = l.kind;
+        open(o, [&](UpdateForm* f) {
+            EXPECT_EQ(focused(), f->txtuptitle(l.kind));
+            for (auto next : l.order) {
+                QTest::keyClick(focused(), Qt::Key_Tab);
+                EXPECT_EQ(focused(), next(f, l.kind)) << l.kind;
+            }
+            click(f->CancelUpdateButt());
+        });
+    }
+    // Ticked by hand, then a vote of 6 typed: the vote comes first now, so the
+    // rule runs before the user's tick, which stays.
+    Offer o;
+    open(o, [](UpdateForm* f) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClicks(focused(), QStringLiteral("6"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(focused(), Qt::Key_Tab);
+        ASSERT_EQ(focused(), f->chkup(0));
+        QTest::keyClick(focused(), Qt::Key_Space);
+        EXPECT_TRUE(f->chkup(0)->isChecked());
         click(f->okupdatebutt());
     });
 }
