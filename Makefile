@@ -7,7 +7,7 @@ JOBS      ?= $(shell nproc)
 # xdotool are for the test that runs it under a Wayland compositor.
 APT_PKGS  := cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev libqt6multimedia6 \
              qt6-qpa-plugins libgl-dev libgtest-dev googletest fonts-dejavu-core fonts-liberation \
-             desktop-file-utils appstream \
+             desktop-file-utils appstream dpkg-dev file lintian \
              qt6-wayland weston xvfb xdotool qt6-translations-l10n
 SUDO      := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PREFIX    ?= /usr/local
@@ -51,14 +51,13 @@ install: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" $(if $(DESTDIR),,$(SUDO)) cmake --install $(BUILD)
 
-# build/discario_<version>_amd64.deb, laid out under /usr.
+# build/discario_<version>_amd64.deb, laid out under /usr, built with Debian's
+# hardening flags (dpkg-buildflags) and checked by lintian.
 package: deps
-	@dpkg -s dpkg-dev file >/dev/null 2>&1 || \
-	  ($(SUDO) apt-get update -qq && \
-	   DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends dpkg-dev file)
 	$(CONFIGURE) -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && cpack -G DEB
+	lintian --pedantic --fail-on error,warning $(BUILD)/discario_*.deb
 
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/discario_bench

@@ -1,19 +1,21 @@
 #!/bin/sh
 # The install check: installs the build into a temporary DESTDIR, compares the
 # files with what must be there, validates the desktop entry and the AppStream
-# metadata, and starts the installed program offscreen from an empty folder,
-# with a home of its own and no per-user registry, to see it find its start
-# sound and load the quiet button library through the installed system-wide
-# registry. Needs no root; everything it makes is under one temporary folder,
+# metadata, starts the installed program offscreen from an empty folder, with
+# a home of its own and no per-user registry, to see it find its start sound
+# and load the quiet button library through the installed system-wide
+# registry, and builds the Debian package from the build to put it under
+# lintian. Needs no root; everything it makes is under one temporary folder,
 # removed at the end.
 #
-#   install-check.sh BUILD PREFIX BINDIR LIBDIR DATADIR MANDIR ID REGISTRY COMMAND...
+#   install-check.sh BUILD PREFIX BINDIR PLUGINDIR DATADIR MANDIR ID REGISTRY COMMAND...
 #
-# BINDIR... are relative to PREFIX, as GNUInstallDirs gives them; REGISTRY is
-# the absolute system-wide registry; COMMAND... the installed commands, each
-# with its man page.
+# BINDIR... are relative to PREFIX, as GNUInstallDirs gives them (PLUGINDIR:
+# the quiet button library's private folder); REGISTRY is the absolute
+# system-wide registry; COMMAND... the installed commands, each with its man
+# pages in English and Italian.
 set -eu
-build=$1 prefix=$2 bindir=$3 libdir=$4 datadir=$5 mandir=$6 id=$7 registry=$8
+build=$1 prefix=$2 bindir=$3 plugindir=$4 datadir=$5 mandir=$6 id=$7 registry=$8
 shift 8
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -34,8 +36,10 @@ p=$prefix
   for command in "$@"; do
     echo "$p/$bindir/$command"
     echo "$p/$mandir/man1/$command.1.gz"
+    echo "$p/$mandir/it/man1/$command.1.gz"
   done
-  for name in libQuietkey.so libQuietkey.so.1 libQuietkey.so.1.0; do echo "$p/$libdir/$name"; done
+  for name in libQuietkey.so.1 libQuietkey.so.1.0; do echo "$p/$plugindir/$name"; done
+  for name in copyright changelog.gz exchange-format.md file-format.md; do echo "$p/$datadir/doc/discario/$name"; done
   echo "$p/$datadir/discario/Data/discario.wav"
   echo "$p/$datadir/applications/$id.desktop"
   echo "$p/$datadir/metainfo/$id.metainfo.xml"
@@ -67,11 +71,21 @@ out=$(cd "$tmp/empty" && env -u QUIETKEY_REGISTRY -u XDG_CONFIG_HOME -u XDG_DATA
       HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_DIRS="$root$(dirname "$(dirname "$registry")")" \
       QT_QPA_PLATFORM=offscreen "$root$p/$bindir/discario" --check-install 2>"$tmp/stderr") ||
   { echo "$out"; cat "$tmp/stderr"; fail "discario --check-install failed"; } >&2
-library=$(echo "$root$p/$libdir/libQuietkey.so.1" | sed 's#//*#/#g')
+library=$(echo "$root$p/$plugindir/libQuietkey.so.1" | sed 's#//*#/#g')
 echo "$out" | grep -qxF "Suono di avvio: $(echo "$root$p/$datadir/discario/Data/discario.wav" | sed 's#//*#/#g')" ||
   fail "the start sound was not found in the data folder: $out"
 echo "$out" | grep -qxF "Pulsanti Quietkeyutton.Quietkeyutt: $library (dal registro $root$registry)" ||
   fail "the quiet button library was not loaded through $registry: $out"
 made=$(find "$tmp/empty" "$tmp/home" -mindepth 1)
 [ -z "$made" ] || fail "the program made files: $made"
-echo "install check: $(wc -l <"$tmp/installed") files in place, both validators content, the installed program found its sound and loaded $library"
+
+# The package, made from this build as `make package` makes it, under lintian:
+# no error and no warning.
+cpack --config "$build/CPackConfig.cmake" -B "$tmp/package" >"$tmp/cpack.log" 2>&1 ||
+  { cat "$tmp/cpack.log" >&2; fail "cpack could not make the package"; }
+set -- "$tmp"/package/*.deb
+[ -f "$1" ] || fail "cpack made no package: $(cat "$tmp/cpack.log")"
+lintian --pedantic --fail-on error,warning "$1" >"$tmp/lintian.log" 2>&1 ||
+  { cat "$tmp/lintian.log" >&2; fail "lintian has errors or warnings on $(basename "$1")"; }
+echo "install check: $(wc -l <"$tmp/installed") files in place, both validators content, the installed program found its sound and loaded $library, lintian content with $(basename "$1")"
+sed 's/^/  /' "$tmp/lintian.log"

@@ -28,12 +28,16 @@ using namespace quietkey;
 
 namespace {
 
-int runQkregister(const QStringList& args)
+int runQkregister(const QStringList& args, QString* out = nullptr, QString* err = nullptr)
 {
     QProcess process;
     process.start(QStringLiteral(QKREGISTER_PROGRAM), args);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
         return -1;
+    if (out)
+        *out = QString::fromUtf8(process.readAllStandardOutput());
+    if (err)
+        *err = QString::fromUtf8(process.readAllStandardError());
     return process.exitCode();
 }
 
@@ -57,11 +61,37 @@ TEST(Hosting, QkregisterRecordsAndRemovesTheClass)
     EXPECT_TRUE(ControlRegistry::classId(QString::fromLatin1(Quietkeyutton::ProgId)).isNull());
 }
 
+// Every answer names the library exactly as given, and nothing is registered.
 TEST(Hosting, QkregisterRefusesWhatIsNotAControlServer)
 {
     TemporaryRegistry registry;
-    EXPECT_EQ(runQkregister({}), 2);
-    EXPECT_EQ(runQkregister({QStringLiteral("/nonexistent/libQuietkey.so")}), 1);
+    const struct {
+        QStringList args;
+        int status;
+        const char* out; // how standard output starts
+        const char* err; // what standard error holds
+    } cases[] = {
+        {{}, 2, "", "qkregister: manca la LIBRERIA."},
+        {{QStringLiteral("--bogus"), Library}, 2, "", "qkregister: opzione sconosciuta: --bogus"},
+        {{QStringLiteral("--registry")}, 2, "", "manca il FILE dopo --registry"},
+        {{Library, Library}, 2, "", "una sola LIBRERIA, non 2."},
+        {{QStringLiteral("--help")}, 0, "Uso: qkregister [-u] [--registry FILE] LIBRERIA\n", ""},
+        {{QStringLiteral("-u"), QStringLiteral("-h")}, 0, "Uso: qkregister", ""},
+        {{QStringLiteral("--version")}, 0, "qkregister ", ""},
+        {{QStringLiteral("/nonexistent.so")}, 1, "", "la libreria \"/nonexistent.so\" non esiste."},
+        {{QStringLiteral("/")}, 1, "", "\"/\" non è un file."},
+        {{QStringLiteral(QKREGISTER_PROGRAM)}, 1, "", "impossibile caricare la libreria \"" QKREGISTER_PROGRAM "\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        QString out, err;
+        EXPECT_EQ(runQkregister(c.args, &out, &err), c.status);
+        EXPECT_TRUE(*c.out ? out.startsWith(QString::fromUtf8(c.out)) : out.isEmpty()) << out.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.err))) << err.toStdString();
+        if (c.status == 2) {
+            EXPECT_TRUE(err.contains(QLatin1String("Per l'aiuto: qkregister --help")));
+        }
+    }
     EXPECT_FALSE(QFileInfo::exists(registry.path()));
 }
 

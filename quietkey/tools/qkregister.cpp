@@ -8,6 +8,10 @@
 // records the library system-wide while its tree is still staged under
 // another root (DESTDIR, a package). A FILE that -u leaves empty is removed,
 // and so is its folder when nothing else is in it.
+//
+// Its texts are Italian, like those of the hosting layer and of every other
+// program of the package: its messages land in the same install logs and
+// terminals as theirs.
 
 #include "quietkey/ControlRegistry.h"
 #include "quietkey/Hosting.h"
@@ -15,40 +19,80 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
+
+#include <dlfcn.h>
+
+#ifndef QKREGISTER_VERSION
+#define QKREGISTER_VERSION "?"
+#endif
 
 namespace {
 
-int usage()
+constexpr char kUsage[] = "Uso: qkregister [-u] [--registry FILE] LIBRERIA\n";
+
+int help()
 {
-    std::fprintf(stderr, "usage: qkregister [-u] [--registry FILE] LIBRARY\n");
+    std::printf("%s\n"
+                "Registra le classi di una libreria di controlli Quietkey nel registro dei controlli,\n"
+                "chiamando il punto d'ingresso della libreria stessa (con -u: le toglie).\n"
+                "Senza --registry scrive nel registro dell'utente, $XDG_CONFIG_HOME/Quietkey/registry.ini\n"
+                "(o il file di QUIETKEY_REGISTRY), con il percorso assoluto della libreria.\n"
+                "\n"
+                "Opzioni:\n"
+                "  -u                 toglie le classi della libreria invece di registrarle\n"
+                "  --registry FILE    lavora su FILE invece che sul registro dell'utente; il percorso\n"
+                "                     della libreria è scritto relativo alla cartella di FILE\n"
+                "  -h, --help         mostra questo aiuto ed esce\n"
+                "  -v, --version      mostra la versione ed esce\n",
+                kUsage);
+    return 0;
+}
+
+int wrongCommandLine(const QString& why)
+{
+    std::fprintf(stderr, "qkregister: %s\n%sPer l'aiuto: qkregister --help\n", qPrintable(why), kUsage);
     return 2;
 }
 
 // Calls the library's DllRegisterServer or DllUnregisterServer, which work on
-// the registry that ControlRegistry::path() names in this process.
+// the registry that ControlRegistry::path() names in this process. The
+// library is loaded by exactly the path given (no search, no name variants),
+// so that every message names the file the user named.
 int callEntryPoint(const QString& libraryPath, bool unregister)
 {
-    QLibrary library(libraryPath);
-    if (!library.load()) {
-        std::fprintf(stderr, "qkregister: %s\n", qPrintable(library.errorString()));
+    const QFileInfo file(libraryPath);
+    if (!file.exists()) {
+        std::fprintf(stderr, "qkregister: la libreria \"%s\" non esiste.\n", qPrintable(libraryPath));
+        return 1;
+    }
+    if (!file.isFile()) {
+        std::fprintf(stderr, "qkregister: \"%s\" non è un file.\n", qPrintable(libraryPath));
+        return 1;
+    }
+    // Never closed: the process ends right after the call.
+    void* library = ::dlopen(QFile::encodeName(file.absoluteFilePath()).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::fprintf(stderr, "qkregister: impossibile caricare la libreria \"%s\": %s\n", qPrintable(libraryPath),
+                     ::dlerror());
         return 1;
     }
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    const auto function = reinterpret_cast<DllRegisterServerFn>(library.resolve(entry));
+    const auto function = reinterpret_cast<DllRegisterServerFn>(::dlsym(library, entry));
     if (!function) {
-        std::fprintf(stderr, "qkregister: %s has no %s\n", qPrintable(libraryPath), entry);
+        std::fprintf(stderr, "qkregister: \"%s\" non è una libreria di controlli (manca %s).\n",
+                     qPrintable(libraryPath), entry);
         return 1;
     }
     const int status = function();
     if (status != quietkey::StatusOk) {
-        std::fprintf(stderr, "qkregister: %s failed (status %d), registry %s\n", entry, status,
-                     qPrintable(quietkey::ControlRegistry::path()));
+        std::fprintf(stderr, "qkregister: %s di \"%s\" non è riuscito (stato %d), registro %s\n", entry,
+                     qPrintable(libraryPath), status, qPrintable(quietkey::ControlRegistry::path()));
         return 1;
     }
     return 0;
@@ -82,46 +126,84 @@ void removeIfEmpty(const QString& file)
     QDir().rmdir(folder); // fails, as it should, when something else is there
 }
 
+struct Request {
+    bool unregister = false;
+    QString registry; // absolute; empty: the per-user registry
+    QString library;
+};
+
+// Reads the command line; the exit status when the program is done with it
+// (help, version, a wrong command line).
+std::optional<int> readCommandLine(const QStringList& args, Request* request)
+{
+    QStringList libraries;
+    bool options = true;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (!options || arg == QLatin1String("-") || !arg.startsWith(QLatin1Char('-'))) {
+            libraries.append(arg);
+        } else if (arg == QLatin1String("--")) {
+            options = false;
+        } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            return help();
+        } else if (arg == QLatin1String("-v") || arg == QLatin1String("--version")) {
+            std::printf("qkregister " QKREGISTER_VERSION "\n");
+            return 0;
+        } else if (arg == QLatin1String("-u")) {
+            request->unregister = true;
+        } else if (arg == QLatin1String("--registry") || arg.startsWith(QLatin1String("--registry="))) {
+            QString file = arg.mid(qsizetype(sizeof "--registry"));
+            if (arg.size() == qsizetype(sizeof "--registry") - 1) {
+                if (++i >= args.size())
+                    return wrongCommandLine(QStringLiteral("manca il FILE dopo --registry."));
+                file = args[i];
+            }
+            if (file.isEmpty())
+                return wrongCommandLine(QStringLiteral("--registry vuole il nome di un file."));
+            request->registry = QFileInfo(file).absoluteFilePath();
+        } else {
+            return wrongCommandLine(QStringLiteral("opzione sconosciuta: %1").arg(arg));
+        }
+    }
+    if (libraries.isEmpty())
+        return wrongCommandLine(QStringLiteral("manca la LIBRERIA."));
+    if (libraries.size() > 1)
+        return wrongCommandLine(QStringLiteral("una sola LIBRERIA, non %1.").arg(libraries.size()));
+    request->library = libraries.first();
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
-    const bool unregister = args.removeAll(QStringLiteral("-u")) > 0;
-    QString registry;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--registry")); at >= 0) {
-        if (at + 1 >= args.size())
-            return usage();
-        registry = QFileInfo(args.takeAt(at + 1)).absoluteFilePath();
-        args.removeAt(at);
-    }
-    if (args.size() != 1)
-        return usage();
-    const QString library = args.first();
+    Request request;
+    if (const std::optional<int> status = readCommandLine(QCoreApplication::arguments().mid(1), &request))
+        return *status;
 
-    if (registry.isEmpty())
-        return callEntryPoint(library, unregister);
+    if (request.registry.isEmpty())
+        return callEntryPoint(request.library, request.unregister);
 
-    if (unregister) {
-        qputenv("QUIETKEY_REGISTRY", QFile::encodeName(registry));
-        const int rc = callEntryPoint(library, true);
+    if (request.unregister) {
+        qputenv("QUIETKEY_REGISTRY", QFile::encodeName(request.registry));
+        const int rc = callEntryPoint(request.library, true);
         if (rc == 0)
-            removeIfEmpty(registry);
+            removeIfEmpty(request.registry);
         return rc;
     }
     // The library records itself, under its absolute path, in a scratch
     // registry; its entries then move into FILE with the path made relative.
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
-        std::fprintf(stderr, "qkregister: no temporary folder: %s\n", qPrintable(scratch.errorString()));
+        std::fprintf(stderr, "qkregister: nessuna cartella temporanea: %s\n", qPrintable(scratch.errorString()));
         return 1;
     }
     qputenv("QUIETKEY_REGISTRY", QFile::encodeName(scratch.filePath(QStringLiteral("registry.ini"))));
-    if (const int rc = callEntryPoint(library, false); rc != 0)
+    if (const int rc = callEntryPoint(request.library, false); rc != 0)
         return rc;
-    if (!copyRelative(quietkey::ControlRegistry::path(), registry)) {
-        std::fprintf(stderr, "qkregister: cannot write the registry %s\n", qPrintable(registry));
+    if (!copyRelative(quietkey::ControlRegistry::path(), request.registry)) {
+        std::fprintf(stderr, "qkregister: impossibile scrivere il registro %s\n", qPrintable(request.registry));
         return 1;
     }
     return 0;

@@ -1,11 +1,14 @@
 // Discario: the catalogue of a games magazine and its cover disc.
 //
 //   discario [FOLDER]      the catalogue is FOLDER/zibaldon, ./zibaldon without FOLDER
-//   discario --help | --version | --check-install
+//   discario --help | --help-all | --version | --check-install
 //
-// A wrong command line is reported on stderr with exit status 2 before any
-// window opens or anything is created.
+// The command line is read before anything needs a display: a wrong one is
+// reported on stderr with exit status 2 before any window opens or anything
+// is created, and the options that only answer work without a display.
+#include "RunningCopy.h"
 #include "browse/Form1.h"
+#include "dialogs/Modal.h"
 #include "dialogs/QtItalian.h"
 #include "presentation/SplashForm.h"
 #include "store/Catalogue.h"
@@ -23,6 +26,7 @@
 #include "quietkey/Quietkeyutton.h"
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +71,66 @@ public:
     }
 };
 
+// QCommandLineParser words its errors in English, and before Qt starts there
+// is no application object to translate them: the faults our options can
+// have are told here from what the parser and the arguments show.
+QString parserFault(const QCommandLineParser& parser, const QStringList& arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.size() == 1)
+        return QStringLiteral("Opzione sconosciuta: '%1'.").arg(unknown.first());
+    if (unknown.size() > 1)
+        return QStringLiteral("Opzioni sconosciute: %1.").arg(unknown.join(QStringLiteral(", ")));
+    // None of the options takes a value.
+    for (const QString& arg : arguments.mid(1))
+        if (arg.startsWith(QLatin1Char('-')) && arg.contains(QLatin1Char('=')))
+            return QStringLiteral("Valore inatteso dopo '%1'.").arg(arg.section(QLatin1Char('='), 0, 0));
+    return parser.errorText();
+}
+
+// Qt's own options, which QGuiApplication, QApplication and the X11 platform
+// take out of the command line, with one dash or two. One with a value takes
+// the next argument; -style and -stylesheet also take it after '='.
+enum class QtValue { None, Next, NextOrEquals };
+constexpr struct {
+    const char* name;
+    QtValue value;
+} kQtOptions[] = {
+    {"platform", QtValue::Next},     {"platformpluginpath", QtValue::Next}, {"platformtheme", QtValue::Next},
+    {"plugin", QtValue::Next},       {"qwindowgeometry", QtValue::Next},    {"geometry", QtValue::Next},
+    {"qwindowtitle", QtValue::Next}, {"title", QtValue::Next},              {"qwindowicon", QtValue::Next},
+    {"icon", QtValue::Next},         {"session", QtValue::Next},            {"display", QtValue::Next},
+    {"name", QtValue::Next},         {"style", QtValue::NextOrEquals},      {"stylesheet", QtValue::NextOrEquals},
+    {"reverse", QtValue::None},      {"widgetcount", QtValue::None},        {"testability", QtValue::None},
+    {"nograb", QtValue::None},       {"dograb", QtValue::None},             {"sync", QtValue::None},
+};
+
+// The arguments without Qt's own options (everything after "--" is ours);
+// an option that lacks its value is an error.
+std::optional<QStringList> withoutQtOptions(const QStringList& arguments, QString* error)
+{
+    QStringList ours = arguments.mid(0, 1);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--")) {
+            ours += arguments.mid(i);
+            break;
+        }
+        const QString bare = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+        const auto qt = std::find_if(std::begin(kQtOptions), std::end(kQtOptions), [&](const auto& o) {
+            const QLatin1String name(o.name);
+            return bare == name || (o.value == QtValue::NextOrEquals && bare.startsWith(name + QLatin1Char('=')));
+        });
+        if (!arg.startsWith(QLatin1Char('-')) || qt == std::end(kQtOptions)) {
+            ours.append(arg);
+        } else if (qt->value != QtValue::None && bare == QLatin1String(qt->name) && ++i == arguments.size()) {
+            *error = QStringLiteral("Manca il valore dopo '%1'.").arg(arg);
+            return std::nullopt;
+        }
+    }
+    return ours;
+}
+
 const QCommandLineOption CheckInstall(
     QStringLiteral("check-install"),
     QStringLiteral("Dice dove si trovano il suono di avvio e la libreria dei pulsanti Quietkey, prova a crearne uno "
@@ -87,7 +151,8 @@ void describe(QCommandLineParser& parser)
 
 int wrongCommandLine(const QString& why)
 {
-    std::fprintf(stderr, "discario: %s\nPer l'aiuto: discario --help\n", qPrintable(why));
+    std::fprintf(stderr, "discario: %s\nUso: discario [opzioni] [CARTELLA]\nPer l'aiuto: discario --help\n",
+                 qPrintable(why));
     return 2;
 }
 
@@ -133,30 +198,40 @@ std::optional<int> takeRequest(const QCommandLineParser& parser, Request* reques
     return std::nullopt;
 }
 
-// Reads the command line before Qt starts, so that --help and --version need
-// no display and a wrong folder is turned down before anything at all is made.
-// A command line this cannot parse may hold Qt's own options (-platform...):
-// it is read again, and judged, once QApplication has taken those out.
-std::optional<int> readBeforeQt(int& argc, char** argv)
+// Reads the command line before Qt starts, so that nothing in it needs a
+// display and a wrong folder is turned down before anything at all is made.
+// Qt's own options (-platform...) are left for QApplication. --help and
+// --version answer here; --help-all and --check-install are answered on
+// Qt's offscreen platform, since they show nothing.
+std::optional<int> readBeforeQt(int& argc, char** argv, Request* request)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    QString error;
+    const std::optional<QStringList> ours = withoutQtOptions(arguments, &error);
+    if (!ours)
+        return wrongCommandLine(error);
     QCommandLineParser probe;
     describe(probe);
-    if (!probe.parse(arguments))
-        return std::nullopt;
-    if (probe.isSet(QStringLiteral("help")) || probe.isSet(QStringLiteral("version"))) {
-        QCoreApplication app(argc, argv);
+    if (!probe.parse(*ours))
+        return wrongCommandLine(parserFault(probe, *ours));
+    const bool helpAll = probe.isSet(QStringLiteral("help-all"));
+    if (helpAll || probe.isSet(QStringLiteral("help")) || probe.isSet(QStringLiteral("version"))) {
+        // Qt's options are listed by the widget application, which is
+        // there even without a display on the offscreen platform.
+        int bare = 1;
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::unique_ptr<QCoreApplication> app = helpAll ? std::make_unique<QApplication>(bare, argv)
+                                                        : std::make_unique<QCoreApplication>(bare, argv);
         // The built-in options take their descriptions when they are added.
         ParserTexts texts;
         QCoreApplication::installTranslator(&texts);
         QCommandLineParser parser;
         describe(parser);
-        parser.process(arguments); // prints and exits
+        parser.process(*ours); // prints and exits
     }
-    Request request;
-    return takeRequest(probe, &request);
+    return takeRequest(probe, request);
 }
 
 // The folders the start sound is looked for under: the current one, then the
@@ -199,31 +274,61 @@ int checkInstall()
     return complete ? 0 : 1;
 }
 
+// The catalogue's folder in `folder`: "zibaldon" in any letter case, the
+// exact name first, or the one that will be made.
+QString catalogueFolder(const QString& folder)
+{
+    const QStringList found = QDir(folder).entryList({QStringLiteral("zibaldon")}, QDir::Dirs | QDir::Hidden
+                                                                                       | QDir::NoDotAndDotDot);
+    const QString name = found.contains(QStringLiteral("zibaldon")) || found.isEmpty() ? QStringLiteral("zibaldon")
+                                                                                        : found.first();
+    return QDir(folder).absoluteFilePath(name);
+}
+
+// Tells that another process holds the catalogue: on stderr for a terminal,
+// in a message box for the desktop.
+int catalogueBusy(const QString& dataDir)
+{
+    const QString text = QStringLiteral("Il catalogo in \"%1\" è già aperto da un'altra copia di Discario "
+                                        "(o da discario-cli).\nChiudere l'altra copia e riprovare.")
+                             .arg(QDir::cleanPath(dataDir));
+    std::fprintf(stderr, "discario: %s\n", qPrintable(text));
+    Modal::message(nullptr, Modal::Icon::Critical, Modal::kTitle, text);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Discario"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DISCARIO_VERSION));
-    if (const std::optional<int> status = readBeforeQt(argc, argv))
+    Request request;
+    if (const std::optional<int> status = readBeforeQt(argc, argv, &request))
         return *status;
+    if (request.checkInstall) {
+        // It shows nothing, whatever platform the command line names.
+        int bare = 1;
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(bare, argv);
+        return checkInstall();
+    }
 
     QApplication app(argc, argv); // takes Qt's own options out of argv
     QGuiApplication::setDesktopFileName(QStringLiteral(DISCARIO_APP_ID));
-    ParserTexts texts;
-    QCoreApplication::installTranslator(&texts);
-    QCommandLineParser parser;
-    describe(parser);
-    if (!parser.parse(QCoreApplication::arguments()))
-        return wrongCommandLine(parser.errorText());
-    parser.process(QCoreApplication::arguments()); // answers and exits for --help, --help-all, --version
-    Request request;
-    if (const std::optional<int> status = takeRequest(parser, &request))
-        return *status;
-    if (request.checkInstall)
-        return checkInstall();
-
     installQtItalian(); // message boxes say "Sì" and "No" like the rest of the program
+
+    // A second copy on the same catalogue stops before the splash.
+    RunningCopy copy(catalogueFolder(request.folder));
+    switch (copy.findOther()) {
+    case RunningCopy::Other::BroughtToFront:
+        return 0;
+    case RunningCopy::Other::Busy:
+        return catalogueBusy(copy.dataDir());
+    case RunningCopy::Other::None:
+        copy.answerLaterCopies();
+        break;
+    }
 
     // The data folder "zibaldon" is found in the request's folder, the
     // current directory unless the command line names another.
@@ -232,6 +337,7 @@ int main(int argc, char** argv)
     bool loaded = true;
     SplashForm splash([&] {
         form = std::make_unique<Form1>(&catalogue);
+        copy.releaseCatalogue();
         loaded = form->Load();
         if (loaded)
             form->show();

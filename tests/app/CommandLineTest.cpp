@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -60,11 +62,15 @@ protected:
         QString out, err;
     };
 
-    // The program in folder "cwd", with a home of its own and no control registry.
-    void prepare(QProcess& process) const
+    // The program in folder "cwd", with a home of its own and no control
+    // registry; offscreen, or with no display at all.
+    void prepare(QProcess& process, bool display = true) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!display)
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("HOME"), path("home"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "QUIETKEY_REGISTRY"})
@@ -76,10 +82,10 @@ protected:
 
     // Runs the program; `unprivileged` runs it as user nobody when the tests
     // run as root, for whom no folder is closed.
-    Result run(const QStringList& args, bool unprivileged = false) const
+    Result run(const QStringList& args, bool unprivileged = false, bool display = true) const
     {
         QProcess process;
-        prepare(process);
+        prepare(process, display);
         if (unprivileged && ::geteuid() == 0)
             process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"),
                                                                  QStringLiteral("--regid=65534"),
@@ -146,6 +152,35 @@ TEST_F(CommandLine, AWrongCommandLineIsToldWithStatusTwoAndMakesNothing)
     }
 }
 
+// With no display at all, the command line is still read and answered: Qt
+// is never asked for a platform it cannot have.
+TEST_F(CommandLine, NothingOnTheCommandLineNeedsADisplay)
+{
+    const struct {
+        QStringList args;
+        int status;
+        const char* out; // what standard output holds
+        const char* err; // what standard error holds
+    } cases[] = {
+        {{QStringLiteral("--bogus")}, 2, "",
+         "discario: Opzione sconosciuta: 'bogus'.\nUso: discario [opzioni] [CARTELLA]\nPer l'aiuto: discario --help"},
+        {{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--bogus")}, 2, "",
+         "Opzione sconosciuta: 'bogus'."},
+        {{QStringLiteral("--style")}, 2, "", "discario: Manca il valore dopo '--style'."},
+        {{QStringLiteral("--help")}, 0, "--help-all", ""},
+        {{QStringLiteral("--help-all")}, 0, "-platform", ""},
+        {{QStringLiteral("--check-install"), QStringLiteral("-platform"), QStringLiteral("xcb")}, 1,
+         "Suono di avvio:", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Result result = run(c.args, false, false);
+        EXPECT_EQ(result.status, c.status) << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains(QString::fromUtf8(c.out))) << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.err))) << result.err.toStdString();
+    }
+}
+
 TEST_F(CommandLine, HelpAndVersionAnswerWithoutADisplay)
 {
     const Result help = run({QStringLiteral("--help")});
@@ -190,6 +225,84 @@ TEST_F(CommandLine, TheCatalogueIsMadeInTheNamedFolder)
         process.kill();
     process.waitForFinished();
     EXPECT_TRUE(QDir(path("cwd")).isEmpty());
+}
+
+// Starts the program on the catalogue in folder "cwd" and gives it the time
+// to take its catalogue and start answering later copies.
+bool startFirstCopy(QProcess& process, const QString& dataDir)
+{
+    process.start(QStringLiteral(DISCARIO_PROGRAM), QStringList{});
+    if (!process.waitForStarted())
+        return false;
+    // The first copy holds the catalogue from the end of its splash on.
+    for (int i = 0; i < 600 && process.state() == QProcess::Running; ++i) {
+        if (QFile::exists(dataDir + QStringLiteral("/Review.dat")))
+            return true;
+        process.waitForFinished(50);
+    }
+    return false;
+}
+
+void stop(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished();
+}
+
+// A second copy of the same user on the same catalogue brings the first one
+// to the front and ends without a word, before any window of its own.
+TEST_F(CommandLine, ASecondCopyBringsTheFirstToTheFront)
+{
+    const QString dataDir = path("cwd") + QStringLiteral("/zibaldon");
+    QProcess first;
+    prepare(first);
+    QProcessEnvironment env = first.processEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("discario.copies.info=true"));
+    first.setProcessEnvironment(env);
+    ASSERT_TRUE(startFirstCopy(first, dataDir)) << first.readAllStandardError().toStdString();
+
+    const Result second = run({});
+    EXPECT_EQ(second.status, 0) << second.err.toStdString();
+    EXPECT_TRUE(second.out.isEmpty() && second.err.isEmpty()) << second.err.toStdString();
+    first.setReadChannel(QProcess::StandardError);
+    QString told;
+    for (int i = 0; i < 100 && !told.contains(QLatin1String("brought to the front")); ++i) {
+        first.waitForReadyRead(50);
+        told += QString::fromLocal8Bit(first.readAllStandardError());
+    }
+    EXPECT_TRUE(told.contains(QLatin1String("brought to the front"))) << told.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    stop(first);
+}
+
+// A catalogue held by someone the program cannot reach (here: a lock of the
+// test's own, as another user's copy or discario-cli would hold it) is named
+// with its full path, before the splash makes anything; the message box that
+// also says it stays up until answered, so the program is stopped here.
+TEST_F(CommandLine, ASecondCopyNamesTheCatalogueInUseByItsFullPath)
+{
+    ASSERT_TRUE(QDir(path("cwd")).mkdir(QStringLiteral("zibaldon")));
+    const QString dataDir = path("cwd") + QStringLiteral("/zibaldon");
+    const int fd = ::open(QFile::encodeName(dataDir).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    QProcess second;
+    prepare(second);
+    second.start(QStringLiteral(DISCARIO_PROGRAM), QStringList{});
+    ASSERT_TRUE(second.waitForStarted());
+    QString err;
+    for (int i = 0; i < 600 && !err.contains(QLatin1Char('\n')) && second.state() == QProcess::Running; ++i) {
+        second.waitForReadyRead(50);
+        err += QString::fromLocal8Bit(second.readAllStandardError());
+    }
+    EXPECT_TRUE(err.startsWith(QStringLiteral("discario: Il catalogo in \"%1\" è già aperto").arg(dataDir)))
+        << err.toStdString();
+    EXPECT_TRUE(QDir(dataDir).isEmpty());
+    stop(second);
+    ::close(fd);
 }
 
 } // namespace

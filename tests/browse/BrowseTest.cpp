@@ -180,6 +180,9 @@ TEST_F(Browse, SecondCopyOnTheSameCatalogueStops)
     EXPECT_FALSE(second.Load());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("già aperto")));
+    // Named by its full path: a relative one means nothing to a menu user.
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("\"%1\"").arg(QDir(other.dataDir()).absolutePath())))
+        << messages[0].text.toStdString();
 }
 
 // The body and the title strip drag the window with any button, until that
