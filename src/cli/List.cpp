@@ -1,0 +1,210 @@
+// list: the entries that answer a question ("what was in issue 45?"), in
+// list order, as plain lines or as the export's CSV rows. Reads through a
+// read-only catalogue: no catalogue file is ever created or changed.
+#include "Commands.h"
+#include "Exchange.h"
+
+#include "store/Codepage.h"
+#include "store/Record.h"
+#include "store/TitleOrder.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Cli {
+
+namespace {
+
+// Does a text occur in a stored text, at the collator's primary strength:
+// letter case and accents aside, characters the collator passes over (the
+// soft hyphen) skipped, "ß" the same as "ss"? Works on the stored bytes
+// through the weights the list order already took from the collator, so no
+// text is decoded to be compared.
+class LooseMatcher {
+public:
+    explicit LooseMatcher(const QString& needle)
+    {
+        const TitleOrder& order = TitleOrder::instance();
+        for (int b = 0; b < 256; ++b)
+            count_[static_cast<size_t>(b)] =
+                static_cast<uint8_t>(order.primaryWeights(static_cast<unsigned char>(b), weights_[static_cast<size_t>(b)].data()));
+        // A letter the code page lacks stands for its base letter, as the
+        // collator's primary strength sees it ("ā" is "a").
+        QString text;
+        for (const QChar ch : needle.normalized(QString::NormalizationForm_D))
+            if (ch.category() != QChar::Mark_NonSpacing)
+                text += ch;
+        QString missing;
+        const QByteArray bytes = Codepage::encode(text.normalized(QString::NormalizationForm_C), &missing);
+        impossible_ = !missing.isEmpty();
+        for (const char c : bytes) {
+            const auto& w = weights_[static_cast<unsigned char>(c)];
+            for (int i = 0; i < count_[static_cast<unsigned char>(c)]; ++i)
+                pattern_.push_back(w[static_cast<size_t>(i)]);
+        }
+        if (!pattern_.empty())
+            for (int b = 0; b < 256; ++b)
+                if (count_[static_cast<size_t>(b)] > 0 && weights_[static_cast<size_t>(b)][0] == pattern_[0]) {
+                    starts_[static_cast<size_t>(b)] = true;
+                    startBytes_.append(static_cast<char>(b));
+                }
+    }
+
+    bool matchesAll() const { return pattern_.empty() && !impossible_; }
+
+    // n bytes of a stored text.
+    bool matches(const char* text, qsizetype n) const
+    {
+        if (impossible_)
+            return false;
+        if (pattern_.empty())
+            return true;
+        const auto* hay = reinterpret_cast<const unsigned char*>(text);
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        // Candidates found sixteen bytes at a time when the first letter has
+        // few spellings (upper and lower case, usually).
+        if (startBytes_.size() <= 4) {
+            __m128i wanted[4];
+            const int variants = static_cast<int>(startBytes_.size());
+            for (int v = 0; v < variants; ++v)
+                wanted[v] = _mm_set1_epi8(startBytes_[v]);
+            for (; i + 16 <= n; i += 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+                __m128i hit = _mm_cmpeq_epi8(block, wanted[0]);
+                for (int v = 1; v < variants; ++v)
+                    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted[v]));
+                for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1)
+                    if (matchesAt(hay, n, i + __builtin_ctz(mask)))
+                        return true;
+            }
+        }
+#endif
+        for (; i < n; ++i)
+            if (starts_[hay[i]] && matchesAt(hay, n, i))
+                return true;
+        return false;
+    }
+
+private:
+    // Whether the needle's weights follow from the character at i on; the
+    // needle may end inside a character that stands for several letters.
+    bool matchesAt(const unsigned char* hay, qsizetype n, qsizetype i) const
+    {
+        size_t k = 0;
+        for (qsizetype j = i; k < pattern_.size(); ++j) {
+            if (j >= n)
+                return false;
+            const auto& w = weights_[hay[j]];
+            for (int t = 0; t < count_[hay[j]] && k < pattern_.size(); ++t, ++k)
+                if (w[static_cast<size_t>(t)] != pattern_[k])
+                    return false;
+        }
+        return true;
+    }
+
+    std::array<uint8_t, 256> count_{};
+    std::array<std::array<uint8_t, TitleOrder::kMaxWeights>, 256> weights_{};
+    std::vector<uint8_t> pattern_;
+    std::array<bool, 256> starts_{};
+    QByteArray startBytes_;
+    bool impossible_ = false;
+};
+
+// The stored text as a line shows it: control characters as their symbols.
+QString shown(const char* bytes, qsizetype n)
+{
+    QString text = Codepage::decode(bytes, Exchange::trimmedLength(bytes, n));
+    for (QChar& c : text)
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7F)
+            c = QChar(0x2421);
+    return text;
+}
+
+}  // namespace
+
+int listEntries(const Context& ctx, const ListOptions& options)
+{
+    Catalogue cat(ctx.env, options.folder);
+    cat.setReadOnly(true);
+    Status s = openCatalogue(ctx, options.folder, &cat);
+    if (!s.isOk()) {
+        fail(ctx, s.message());
+        return kExitFailure;
+    }
+    const LooseMatcher matcher(options.text);
+    const bool anyText = options.anyText || matcher.matchesAll();
+    const TitleOrder& titleOrder = TitleOrder::instance();
+    int width = 0;
+    for (const Category& c : CategoryTable())
+        width = std::max(width, static_cast<int>(c.name().size()));
+
+    QByteArray out;
+    if (options.csv)
+        out += Exchange::headerRow();
+    long long found = 0;
+    for (const Category& k : CategoryTable()) {
+        if (options.category >= 0 && options.category != k.panelIndex)
+            continue;
+        const int c = k.panelIndex;
+        const LayoutInfo& li = k.info();
+        s = cat.OpenCategoryFile(c, Catalogue::kShownSlot);
+        if (s.isOk())
+            s = cat.CountRecords(c, Catalogue::kShownSlot);
+        QByteArray hits;
+        if (s.isOk())
+            s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* rec) {
+                const int number = readInt16(rec + li.number);
+                if (number < options.numberFrom || number > options.numberTo)
+                    return;
+                if (!anyText && !matcher.matches(rec, kTitleWidth) &&
+                    !(li.hasPublisher() && matcher.matches(rec + li.publisher, Exchange::trimmedLength(
+                                                                                   rec + li.publisher, kPublisherWidth))) &&
+                    !matcher.matches(rec + li.note, Exchange::trimmedLength(rec + li.note, kNoteWidth)))
+                    return;
+                hits.append(rec, k.recordLength);
+            });
+        cat.CloseFile(Catalogue::kShownSlot);
+        if (!s.isOk()) {
+            ctx.out->write(out);
+            fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(k.name(), s.message()));
+            return kExitFailure;
+        }
+        std::vector<long long> order(static_cast<size_t>(hits.size() / k.recordLength));
+        std::iota(order.begin(), order.end(), 0);
+        const char* base = hits.constData();
+        std::stable_sort(order.begin(), order.end(), [&](long long a, long long b) {
+            return titleOrder.less(base + a * k.recordLength, base + b * k.recordLength);
+        });
+        for (const long long r : order) {
+            const char* rec = base + r * k.recordLength;
+            if (options.csv)
+                Exchange::appendRow(out, c, rec);
+            else
+                out += QStringLiteral("%1 %2  %3\n")
+                           .arg(k.name(), -width)
+                           .arg(readInt16(rec + li.number), 6)
+                           .arg(shown(rec, kTitleWidth))
+                           .toUtf8();
+        }
+        found += static_cast<long long>(order.size());
+        if (out.size() >= (1 << 20)) {
+            ctx.out->write(out);
+            out.clear();
+        }
+    }
+    if (found == 0 && !options.csv)
+        out += "Nessun elemento trovato.\n";
+    ctx.out->write(out);
+    return kExitOk;
+}
+
+}  // namespace Cli
