@@ -7,10 +7,14 @@
 // the reading goes on to list every bad row; nothing is written. When all
 // rows are good the store replaces the changed categories together. The
 // catalogue is locked for the whole run.
+//
+// Files come as spreadsheets write them: the header row names the columns in
+// any order, its most frequent separator separates them (unless the user
+// says), and nothing that could be read two ways is guessed: a number an
+// Italian reader would take otherwise is refused with the reason.
 #include "Commands.h"
 #include "Csv.h"
 #include "Exchange.h"
-
 #include "Wording.h"
 
 #include "store/Codepage.h"
