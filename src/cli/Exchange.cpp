@@ -10,6 +10,10 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace Exchange {
@@ -164,7 +168,24 @@ QString categoryNames()
 
 qsizetype trimmedLength(const char* bytes, qsizetype n)
 {
-    // Most of a field is its blank filling: eight blanks at a time first.
+    // Most of a field is its blank filling: 64 bytes at a time first, then
+    // 16, then 8, then one by one.
+#if defined(__SSE2__)
+    const __m128i blanks = _mm_set1_epi8(' ');
+    auto blank16 = [&](const char* p) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), blanks);
+    };
+    while (n >= 64) {
+        const char* p = bytes + n - 64;
+        const __m128i all = _mm_and_si128(_mm_and_si128(blank16(p), blank16(p + 16)),
+                                          _mm_and_si128(blank16(p + 32), blank16(p + 48)));
+        if (_mm_movemask_epi8(all) != 0xFFFF)
+            break;
+        n -= 64;
+    }
+    while (n >= 16 && _mm_movemask_epi8(blank16(bytes + n - 16)) == 0xFFFF)
+        n -= 16;
+#endif
     while (n >= 8 && std::memcmp(bytes + n - 8, "        ", 8) == 0)
         n -= 8;
     while (n > 0 && bytes[n - 1] == ' ')

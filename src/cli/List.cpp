@@ -58,36 +58,39 @@ public:
 
     bool matchesAll() const { return pattern_.empty() && !impossible_; }
 
-    // n bytes of a stored text.
-    bool matches(const char* text, qsizetype n) const
+    // A stored text field of `width` bytes, the blanks that fill it aside
+    // (most of a field is filling, which is skipped 64 bytes at a time).
+    bool matches(const char* text, qsizetype width) const
     {
         if (impossible_)
             return false;
         if (pattern_.empty())
             return true;
         const auto* hay = reinterpret_cast<const unsigned char*>(text);
+        const qsizetype end = Exchange::trimmedLength(text, width);
+        auto at = [&](qsizetype i) { return matchesAt(hay, end, i); };
         qsizetype i = 0;
 #if defined(__SSE2__)
-        // Candidates found sixteen bytes at a time when the first letter has
-        // few spellings (upper and lower case, usually).
-        if (startBytes_.size() <= 4) {
-            __m128i wanted[4];
+        // Candidates found sixteen bytes at a time: the first letter's
+        // spellings are few (upper and lower case, the accented forms).
+        if (startBytes_.size() <= kMaxVariants) {
+            __m128i wanted[kMaxVariants];
             const int variants = static_cast<int>(startBytes_.size());
             for (int v = 0; v < variants; ++v)
                 wanted[v] = _mm_set1_epi8(startBytes_[v]);
-            for (; i + 16 <= n; i += 16) {
+            for (; i + 16 <= end; i += 16) {
                 const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
                 __m128i hit = _mm_cmpeq_epi8(block, wanted[0]);
                 for (int v = 1; v < variants; ++v)
                     hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted[v]));
                 for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1)
-                    if (matchesAt(hay, n, i + __builtin_ctz(mask)))
+                    if (at(i + __builtin_ctz(mask)))
                         return true;
             }
         }
 #endif
-        for (; i < n; ++i)
-            if (starts_[hay[i]] && matchesAt(hay, n, i))
+        for (; i < end; ++i)
+            if (starts_[hay[i]] && at(i))
                 return true;
         return false;
     }
@@ -109,6 +112,7 @@ private:
         return true;
     }
 
+    static constexpr int kMaxVariants = 12;
     std::array<uint8_t, 256> count_{};
     std::array<std::array<uint8_t, TitleOrder::kMaxWeights>, 256> weights_{};
     std::vector<uint8_t> pattern_;
@@ -159,6 +163,9 @@ int listEntries(const Context& ctx, const ListOptions& options)
         s = cat.OpenCategoryFile(c, Catalogue::kShownSlot);
         if (s.isOk())
             s = cat.CountRecords(c, Catalogue::kShownSlot);
+        // What each hit needs to be sorted and shown: its TitleField and its
+        // number for a line, the whole record for a CSV row.
+        const int kept = options.csv ? k.recordLength : kTitleFieldWidth + 2;
         QByteArray hits;
         if (s.isOk())
             s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* rec) {
@@ -166,11 +173,15 @@ int listEntries(const Context& ctx, const ListOptions& options)
                 if (number < options.numberFrom || number > options.numberTo)
                     return;
                 if (!anyText && !matcher.matches(rec, kTitleWidth) &&
-                    !(li.hasPublisher() && matcher.matches(rec + li.publisher, Exchange::trimmedLength(
-                                                                                   rec + li.publisher, kPublisherWidth))) &&
-                    !matcher.matches(rec + li.note, Exchange::trimmedLength(rec + li.note, kNoteWidth)))
+                    !(li.hasPublisher() && matcher.matches(rec + li.publisher, kPublisherWidth)) &&
+                    !matcher.matches(rec + li.note, kNoteWidth))
                     return;
-                hits.append(rec, k.recordLength);
+                if (options.csv) {
+                    hits.append(rec, kept);
+                } else {
+                    hits.append(rec, kTitleFieldWidth);
+                    hits.append(rec + li.number, 2);
+                }
             });
         cat.CloseFile(Catalogue::kShownSlot);
         if (!s.isOk()) {
@@ -178,21 +189,21 @@ int listEntries(const Context& ctx, const ListOptions& options)
             fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(k.name(), s.message()));
             return kExitFailure;
         }
-        std::vector<long long> order(static_cast<size_t>(hits.size() / k.recordLength));
+        std::vector<long long> order(static_cast<size_t>(hits.size() / kept));
         std::iota(order.begin(), order.end(), 0);
         const char* base = hits.constData();
         std::stable_sort(order.begin(), order.end(), [&](long long a, long long b) {
-            return titleOrder.less(base + a * k.recordLength, base + b * k.recordLength);
+            return titleOrder.less(base + a * kept, base + b * kept);
         });
         for (const long long r : order) {
-            const char* rec = base + r * k.recordLength;
+            const char* hit = base + r * kept;
             if (options.csv)
-                Exchange::appendRow(out, c, rec);
+                Exchange::appendRow(out, c, hit);
             else
                 out += QStringLiteral("%1 %2  %3\n")
                            .arg(k.name(), -width)
-                           .arg(readInt16(rec + li.number), 6)
-                           .arg(shown(rec, kTitleWidth))
+                           .arg(readInt16(hit + kTitleFieldWidth), 6)
+                           .arg(shown(hit, kTitleWidth))
                            .toUtf8();
         }
         found += static_cast<long long>(order.size());
