@@ -53,7 +53,18 @@ public:
                 if (count_[static_cast<size_t>(b)] > 0 && weights_[static_cast<size_t>(b)][0] == pattern_[0]) {
                     starts_[static_cast<size_t>(b)] = true;
                     startBytes_.append(static_cast<char>(b));
+                    singleStart_ = singleStart_ && count_[static_cast<size_t>(b)] == 1;
                 }
+        // When every start is one letter, the next byte must be the needle's
+        // second letter or a character the collator passes over: most
+        // candidates fail there, at the cost of one look-up.
+        if (pattern_.size() > 1)
+            for (int b = 0; b < 256; ++b) {
+                continues_[static_cast<size_t>(b)] =
+                    count_[static_cast<size_t>(b)] == 0 || weights_[static_cast<size_t>(b)][0] == pattern_[1];
+                if (continues_[static_cast<size_t>(b)] && b >= 0x20 && b < 0x7F)
+                    secondBytes_.append(static_cast<char>(b));
+            }
     }
 
     bool matchesAll() const { return pattern_.empty() && !impossible_; }
@@ -73,6 +84,39 @@ public:
 #if defined(__SSE2__)
         // Candidates found sixteen bytes at a time: the first letter's
         // spellings are few (upper and lower case, the accented forms).
+        // Where every start is one letter, the byte after it is looked at in
+        // the same step: a printable ASCII byte that is not the second letter
+        // rules the candidate out; any other byte (an accented letter, one
+        // that stands for two, a character passed over) leaves it to the full
+        // comparison. The next 16 bytes are read, so the loop stops one short.
+        if (singleStart_ && pattern_.size() > 1 && startBytes_.size() <= kMaxVariants &&
+            secondBytes_.size() <= kMaxVariants) {
+            __m128i first[kMaxVariants], second[kMaxVariants];
+            const int firsts = static_cast<int>(startBytes_.size());
+            const int seconds = static_cast<int>(secondBytes_.size());
+            for (int v = 0; v < firsts; ++v)
+                first[v] = _mm_set1_epi8(startBytes_[v]);
+            for (int v = 0; v < seconds; ++v)
+                second[v] = _mm_set1_epi8(secondBytes_[v]);
+            const __m128i printable = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
+            for (; i + 17 <= end; i += 16) {
+                const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+                __m128i hit = _mm_cmpeq_epi8(here, first[0]);
+                for (int v = 1; v < firsts; ++v)
+                    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(here, first[v]));
+                if (_mm_movemask_epi8(hit) == 0)
+                    continue;
+                const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + 1));
+                // Below 0x20 or, read as signed, 0x80 and above; and 0x7F.
+                __m128i maybe = _mm_or_si128(_mm_cmplt_epi8(next, printable), _mm_cmpeq_epi8(next, del));
+                for (int v = 0; v < seconds; ++v)
+                    maybe = _mm_or_si128(maybe, _mm_cmpeq_epi8(next, second[v]));
+                for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit, maybe))); mask != 0;
+                     mask &= mask - 1)
+                    if (at(i + __builtin_ctz(mask)))
+                        return true;
+            }
+        }
         if (startBytes_.size() <= kMaxVariants) {
             __m128i wanted[kMaxVariants];
             const int variants = static_cast<int>(startBytes_.size());
@@ -100,6 +144,8 @@ private:
     // needle may end inside a character that stands for several letters.
     bool matchesAt(const unsigned char* hay, qsizetype n, qsizetype i) const
     {
+        if (singleStart_ && pattern_.size() > 1 && i + 1 < n && !continues_[hay[i + 1]])
+            return false;
         size_t k = 0;
         for (qsizetype j = i; k < pattern_.size(); ++j) {
             if (j >= n)
@@ -117,6 +163,9 @@ private:
     std::array<std::array<uint8_t, TitleOrder::kMaxWeights>, 256> weights_{};
     std::vector<uint8_t> pattern_;
     std::array<bool, 256> starts_{};
+    std::array<bool, 256> continues_{};
+    QByteArray secondBytes_;   // the printable ASCII bytes among them
+    bool singleStart_ = true;
     QByteArray startBytes_;
     bool impossible_ = false;
 };

@@ -37,7 +37,12 @@ protected:
         dir_.writeData("Review.dat", records(kReview, {entry("Grim Fandango", 0, 45), entry("zeta", 1, 44),
                                                        entry("Citt\xE0 di vetro", 2, 45, "Zefiro"),
                                                        entry("Alfa", 3, 12, "", "visto in citt\xE0\r\nriga due")}));
-        dir_.writeData("Share.dat", records(kShare, {entry("Drago", 0, 45)}));
+        // A long note, read sixteen bytes at a time; a soft hyphen, which the
+        // collator passes over, inside its word.
+        dir_.writeData("Share.dat", records(kShare, {entry("Drago", 0, 45),
+                                                     entry("Nota lunga", 1, 7, "",
+                                                           "una lunga nota che nomina il d\xADrago bianco e il "
+                                                           "DR\xC0GO nero, e altro ancora")}));
         dir_.writeData("Demo.dat", records(kDemo, {entry("\xDC" "ber Stra\xDF" "e", 0, -3, "", "Z\xC9" "FIRO")}));
     }
     TestDir dir_;
@@ -57,20 +62,25 @@ TEST_F(ListTest, Questions)
          "Review               45  Grim Fandango\n"
          "Review               44  zeta\n"
          "Demo                 -3  Über Straße\n"
-         "Shareware            45  Drago\n"},
+         "Shareware            45  Drago\n"
+         "Shareware             7  Nota lunga\n"},
         {"one number", {"--number", "45"},
          "Review               45  Città di vetro\nReview               45  Grim Fandango\nShareware            45  Drago\n"},
         {"a range", {"--number", "40-44"}, "Review               44  zeta\n"},
         {"a range from a negative number", {"--number", "-5-12"},
-         "Review               12  Alfa\nDemo                 -3  Über Straße\n"},
-        {"a category by its tab caption", {"--category", "free/shareware"}, "Shareware            45  Drago\n"},
+         "Review               12  Alfa\nDemo                 -3  Über Straße\nShareware             7  Nota lunga\n"},
+        {"a category by its tab caption", {"--category", "free/shareware"},
+         "Shareware            45  Drago\nShareware             7  Nota lunga\n"},
+        {"a soft hyphen inside a word of a long note", {"--text", "IL DRAGO BIANCO"},
+         "Shareware             7  Nota lunga\n"},
+        {"the accented spelling in the long note", {"--text", "e il dràgo n"}, "Shareware             7  Nota lunga\n"},
         {"text without accents finds the title and the note", {"--text", "CITTA"},
          "Review               12  Alfa\nReview               45  Città di vetro\n"},
         {"text in the publisher, accents the other way", {"--text", "zéfiro"},
          "Review               45  Città di vetro\nDemo                 -3  Über Straße\n"},
         {"ß is ss, Ü is u", {"--text", "uber strasse"}, "Demo                 -3  Über Straße\n"},
         {"a letter the code page lacks stands for its base letter", {"--text", "drāgo"},
-         "Shareware            45  Drago\n"},
+         "Shareware            45  Drago\nShareware             7  Nota lunga\n"},
         {"filters together", {"--text", "a", "--number", "45", "--category", "Review"},
          "Review               45  Città di vetro\nReview               45  Grim Fandango\n"},
         {"nothing found", {"--text", "qxz"}, "Nessun elemento trovato.\n"},
