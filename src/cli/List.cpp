@@ -65,6 +65,12 @@ public:
                 if (continues_[static_cast<size_t>(b)] && b >= 0x20 && b < 0x7F)
                     secondBytes_.append(static_cast<char>(b));
             }
+#if defined(__SSE2__)
+        for (qsizetype v = 0; v < startBytes_.size() && v < kMaxVariants; ++v)
+            first_[v] = _mm_set1_epi8(startBytes_[v]);
+        for (qsizetype v = 0; v < secondBytes_.size() && v < kMaxVariants; ++v)
+            second_[v] = _mm_set1_epi8(secondBytes_[v]);
+#endif
     }
 
     bool matchesAll() const { return pattern_.empty() && !impossible_; }
@@ -91,13 +97,10 @@ public:
         // comparison. The next 16 bytes are read, so the loop stops one short.
         if (singleStart_ && pattern_.size() > 1 && startBytes_.size() <= kMaxVariants &&
             secondBytes_.size() <= kMaxVariants) {
-            __m128i first[kMaxVariants], second[kMaxVariants];
+            const __m128i* first = first_;
+            const __m128i* second = second_;
             const int firsts = static_cast<int>(startBytes_.size());
             const int seconds = static_cast<int>(secondBytes_.size());
-            for (int v = 0; v < firsts; ++v)
-                first[v] = _mm_set1_epi8(startBytes_[v]);
-            for (int v = 0; v < seconds; ++v)
-                second[v] = _mm_set1_epi8(secondBytes_[v]);
             const __m128i printable = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
             for (; i + 17 <= end; i += 16) {
                 const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
@@ -118,10 +121,8 @@ public:
             }
         }
         if (startBytes_.size() <= kMaxVariants) {
-            __m128i wanted[kMaxVariants];
+            const __m128i* wanted = first_;
             const int variants = static_cast<int>(startBytes_.size());
-            for (int v = 0; v < variants; ++v)
-                wanted[v] = _mm_set1_epi8(startBytes_[v]);
             for (; i + 16 <= end; i += 16) {
                 const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
                 __m128i hit = _mm_cmpeq_epi8(block, wanted[0]);
@@ -165,6 +166,10 @@ private:
     std::array<bool, 256> starts_{};
     std::array<bool, 256> continues_{};
     QByteArray secondBytes_;   // the printable ASCII bytes among them
+#if defined(__SSE2__)
+    __m128i first_[kMaxVariants] = {};    // startBytes_, sixteen times each
+    __m128i second_[kMaxVariants] = {};   // secondBytes_, sixteen times each
+#endif
     bool singleStart_ = true;
     QByteArray startBytes_;
     bool impossible_ = false;
