@@ -37,11 +37,17 @@ public:
         // A letter the code page lacks stands for its base letter, as the
         // collator's primary strength sees it ("ā" is "a").
         QString text;
-        for (const QChar ch : needle.normalized(QString::NormalizationForm_D))
-            if (ch.category() != QChar::Mark_NonSpacing)
+        for (const QChar ch : needle.normalized(QString::NormalizationForm_C)) {
+            if (Codepage::canEncode(QStringView(&ch, 1))) {
                 text += ch;
+                continue;
+            }
+            for (const QChar part : QString(ch).normalized(QString::NormalizationForm_D))
+                if (part.category() != QChar::Mark_NonSpacing)
+                    text += part;
+        }
         QString missing;
-        const QByteArray bytes = Codepage::encode(text.normalized(QString::NormalizationForm_C), &missing);
+        const QByteArray bytes = Codepage::encode(text, &missing);
         impossible_ = !missing.isEmpty();
         for (const char c : bytes) {
             const auto& w = weights_[static_cast<unsigned char>(c)];
