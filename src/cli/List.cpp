@@ -113,8 +113,6 @@ public:
                 __m128i hit = _mm_cmpeq_epi8(here, first[0]);
                 for (int v = 1; v < firsts; ++v)
                     hit = _mm_or_si128(hit, _mm_cmpeq_epi8(here, first[v]));
-                if (_mm_movemask_epi8(hit) == 0)
-                    continue;
                 const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + 1));
                 // Below 0x20 or, read as signed, 0x80 and above; and 0x7F.
                 __m128i maybe = _mm_or_si128(_mm_cmplt_epi8(next, printable), _mm_cmpeq_epi8(next, del));
