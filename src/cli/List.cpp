@@ -224,7 +224,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
         // What each hit needs to be sorted and shown: its TitleField and its
         // number for a line, the whole record for a CSV row.
         const int kept = options.csv ? k.recordLength : kTitleFieldWidth + 2;
-        QByteArray hits;
+        std::vector<char> hits;
         if (s.isOk())
             s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* rec) {
                 const int number = readInt16(rec + li.number);
@@ -235,10 +235,10 @@ int listEntries(const Context& ctx, const ListOptions& options)
                     !matcher.matches(rec + li.note, kNoteWidth))
                     return;
                 if (options.csv) {
-                    hits.append(rec, kept);
+                    hits.insert(hits.end(), rec, rec + kept);
                 } else {
-                    hits.append(rec, kTitleFieldWidth);
-                    hits.append(rec + li.number, 2);
+                    hits.insert(hits.end(), rec, rec + kTitleFieldWidth);
+                    hits.insert(hits.end(), rec + li.number, rec + li.number + 2);
                 }
             });
         cat.CloseFile(Catalogue::kShownSlot);
@@ -247,9 +247,9 @@ int listEntries(const Context& ctx, const ListOptions& options)
             fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(k.name(), s.message()));
             return kExitFailure;
         }
-        std::vector<long long> order(static_cast<size_t>(hits.size() / kept));
+        std::vector<long long> order(hits.size() / static_cast<size_t>(kept));
         std::iota(order.begin(), order.end(), 0);
-        const char* base = hits.constData();
+        const char* base = hits.data();
         std::stable_sort(order.begin(), order.end(), [&](long long a, long long b) {
             return titleOrder.less(base + a * kept, base + b * kept);
         });
