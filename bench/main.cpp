@@ -195,6 +195,7 @@ private:
     void measureForm();
     void measureStartUp();
     void measureExchange();
+    void measureList();
 
     void add(QString operation, std::optional<Medians> m, const QString& why, QString baselineName, double target);
 
@@ -646,6 +647,34 @@ void Bench::measureExchange()
     QFile::remove(csv);
 }
 
+// list --text over the whole catalogue (title, publisher and note of every
+// entry, compared at the collator's primary strength) against search of the
+// same text (titles only, letter case aside): both as the built companion,
+// each one process reading the same 17 files.
+void Bench::measureList()
+{
+    const QString cli = QStringLiteral(DISCARIO_CLI);
+    const QString output = scratch_ + QStringLiteral("/output.txt");
+    for (const char* text : {"drago", "citt\u00E0"}) {
+        const QString needle = QString::fromUtf8(text);
+        const std::optional<Medians> m = series(
+            {},
+            [&]() -> double {
+                const double ms = Baselines::runCommand(
+                    {cli, QStringLiteral("list"), QStringLiteral("--text"), needle, QStringLiteral("--catalogue"), scratch_},
+                    output);
+                return QFileInfo(output).size() > 1000 ? ms : -1;
+            },
+            {},
+            [&] {
+                return Baselines::runCommand({cli, QStringLiteral("search"), needle, QStringLiteral("--catalogue"), scratch_},
+                                             output);
+            });
+        add(QStringLiteral("discario-cli list --text \"%1\", 17 x %2").arg(needle).arg(kFull), m,
+            QStringLiteral("nothing was listed"), QStringLiteral("discario-cli search \"%1\"").arg(needle), 1.5);
+    }
+}
+
 int Bench::run(const QString& self, bool keep)
 {
     QElapsedTimer total;
@@ -675,6 +704,7 @@ int Bench::run(const QString& self, bool keep)
     measureForm();
     measureStartUp();
     measureExchange();
+    measureList();
 
     out(QString());
     printTable(figures_);

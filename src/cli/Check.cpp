@@ -1,6 +1,8 @@
 // check: what is wrong in each category file, without writing; --fix-tags
 // renumbers the tags through the store's atomic rewrite.
 #include "Commands.h"
+#include "Exchange.h"
+#include "Wording.h"
 
 #include "store/Codepage.h"
 #include "store/Record.h"
@@ -14,6 +16,8 @@ namespace Cli {
 
 namespace {
 
+using Wording::counted;
+
 constexpr int kShownAtMost = 10;   // record numbers listed per finding
 
 // Numbers outside this range do not look like an issue, disc or vote: text
@@ -26,15 +30,16 @@ struct Findings {
     long long records = 0;
     qint64 partialBytes = 0;
     std::vector<long long> tagsOut;     // record numbers, from 1
-    std::vector<QString> duplicates;    // "3 e 7"
-    std::vector<QString> undefined;     // "7 (note)"
-    std::vector<QString> oddNumbers;    // "5 (number -300)"
+    std::vector<QString> duplicates;    // "3 e 7": the same TitleField, tag and all
+    std::vector<QString> identical;     // "3 e 7": the same entry, every field but the tag
+    std::vector<QString> undefined;     // "7 (Note)"
+    std::vector<QString> oddNumbers;    // "5 (Numero -300)"
 
     bool overLimit() const { return records > kMaxRecords; }
     bool sound() const
     {
         return unreadable.isOk() && partialBytes == 0 && tagsOut.empty() && duplicates.empty() &&
-               undefined.empty() && oddNumbers.empty() && !overLimit();
+               identical.empty() && undefined.empty() && oddNumbers.empty() && !overLimit();
     }
 };
 
@@ -50,7 +55,7 @@ QString listed(const std::vector<T>& items)
     }
     QString text = parts.join(QStringLiteral(", "));
     if (items.size() > kShownAtMost)
-        text += QStringLiteral(" e altri %1").arg(items.size() - kShownAtMost);
+        text += QStringLiteral(" e %1").arg(counted(static_cast<long long>(items.size() - kShownAtMost), "altro", "altri"));
     return text;
 }
 
@@ -82,6 +87,8 @@ Findings examine(const Context& ctx, Catalogue& cat, int c)
     if (s.isOk())
         s = cat.fileSize(Catalogue::kShownSlot, &bytes);
     QHash<QByteArray, long long> seen;
+    QHash<Exchange::EntryKey, long long> entries;
+    auto label = [&](int column) { return Exchange::columnLabel(column, k.layout); };
     if (s.isOk()) {
         f.records = cat.fileRecords(c);
         f.partialBytes = bytes - f.records * k.recordLength;
@@ -95,28 +102,34 @@ Findings examine(const Context& ctx, Catalogue& cat, int c)
                 f.duplicates.push_back(QStringLiteral("%1 e %2").arg(*it).arg(number));
             else
                 seen.insert(title, number);
+            const Exchange::EntryKey key = Exchange::entryKey(rec, k.recordLength);
+            const auto first = entries.constFind(key);
+            if (first != entries.constEnd())
+                f.identical.push_back(QStringLiteral("%1 e %2").arg(*first).arg(number));
+            else
+                entries.insert(key, number);
             QStringList fields;
             if (hasUndefined(rec, kTitleFieldWidth))
-                fields << QStringLiteral("title");
+                fields << label(Exchange::kTitle);
             if (li.hasPublisher() && hasUndefined(rec + li.publisher, kPublisherWidth))
-                fields << QStringLiteral("publisher");
+                fields << label(Exchange::kPublisher);
             if (hasUndefined(rec + li.note, kNoteWidth))
-                fields << QStringLiteral("note");
+                fields << label(Exchange::kNote);
             if (!fields.isEmpty())
                 f.undefined.push_back(QStringLiteral("%1 (%2)").arg(number).arg(fields.join(QStringLiteral(", "))));
             QStringList odd;
             const qint16 n = readInt16(rec + li.number);
             if (n < 0 || n > kPlausibleMax)
-                odd << QStringLiteral("number %1").arg(n);
+                odd << QStringLiteral("%1 %2").arg(label(Exchange::kNumber)).arg(n);
             if (li.hasVote()) {
                 const qint16 v = readInt16(rec + li.vote);
                 if (v < 0 || v > kPlausibleMax)
-                    odd << QStringLiteral("vote %1").arg(v);
+                    odd << QStringLiteral("%1 %2").arg(label(Exchange::kVote)).arg(v);
             }
             if (li.hasFlag()) {
                 const qint16 g = readInt16(rec + li.flag);
                 if (g != 0 && g != -1)
-                    odd << QStringLiteral("flag %1").arg(g);
+                    odd << QStringLiteral("%1 %2").arg(label(Exchange::kFlag)).arg(g);
             }
             if (!odd.isEmpty())
                 f.oddNumbers.push_back(QStringLiteral("%1 (%2)").arg(number).arg(odd.join(QStringLiteral(", "))));
@@ -135,7 +148,7 @@ QString report(int c, const Findings& f)
         return text + QStringLiteral("nessun file, sezione vuota\n");
     if (!f.unreadable.isOk() && f.records == 0)
         return text + QStringLiteral("non si può leggere: %1\n").arg(f.unreadable.message());
-    text += f.records == 1 ? QStringLiteral("1 elemento") : QStringLiteral("%1 elementi").arg(f.records);
+    text += counted(f.records, "elemento", "elementi");
     text += f.sound() ? QStringLiteral(", in ordine\n") : QStringLiteral("\n");
     auto line = [&](const QString& what) { text += QStringLiteral("  - ") + what + QLatin1Char('\n'); };
     if (!f.unreadable.isOk())
@@ -146,23 +159,25 @@ QString report(int c, const Findings& f)
         line(QStringLiteral("più dei %1 elementi che il programma sa numerare: non se ne possono aggiungere altri")
                  .arg(kMaxRecords));
     if (!f.tagsOut.empty())
-        line(QStringLiteral("etichette fuori posto in %1 elementi: %2 (--fix-tags le rinumera)")
-                 .arg(f.tagsOut.size())
-                 .arg(listed(f.tagsOut)));
+        line(QStringLiteral("etichette fuori posto in %1: %2 (--fix-tags le rinumera)")
+                 .arg(counted(static_cast<long long>(f.tagsOut.size()), "elemento", "elementi"), listed(f.tagsOut)));
     if (!f.duplicates.empty())
-        line(QStringLiteral("TitleField identici (titolo ed etichetta) in %1 coppie di elementi: %2")
-                 .arg(f.duplicates.size())
-                 .arg(listed(f.duplicates)));
+        line(QStringLiteral("titolo ed etichetta identici in %1 di elementi: %2")
+                 .arg(counted(static_cast<long long>(f.duplicates.size()), "coppia", "coppie"),
+                      listed(f.duplicates)));
+    if (!f.identical.empty())
+        line(QStringLiteral("elementi identici (titolo, numero e il resto; l'etichetta a parte) in %1: %2")
+                 .arg(counted(static_cast<long long>(f.identical.size()), "coppia", "coppie"), listed(f.identical)));
     if (!f.undefined.empty())
-        line(QStringLiteral("byte che Windows-1252 non definisce in %1 elementi: %2")
-                 .arg(f.undefined.size())
-                 .arg(listed(f.undefined)));
+        line(QStringLiteral("byte che Windows-1252 non definisce in %1: %2")
+                 .arg(counted(static_cast<long long>(f.undefined.size()), "elemento", "elementi"),
+                      listed(f.undefined)));
     if (!f.oddNumbers.empty())
-        line(QStringLiteral("numeri che non sembrano veri (fuori da 0-%1, o flag diversi da 0 e -1) in %2 "
-                            "elementi: %3")
+        line(QStringLiteral("numeri che non sembrano veri (fuori da 0-%1, o caselle di spunta diverse da 0 e -1) "
+                            "in %2: %3")
                  .arg(kPlausibleMax)
-                 .arg(f.oddNumbers.size())
-                 .arg(listed(f.oddNumbers)));
+                 .arg(counted(static_cast<long long>(f.oddNumbers.size()), "elemento", "elementi"),
+                      listed(f.oddNumbers)));
     return text;
 }
 
@@ -196,10 +211,11 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
             const Findings& f = all[static_cast<size_t>(c.panelIndex)];
             if (f.unreadable.isOk() && !f.tagsOut.empty()) {
                 retag.push_back(c.panelIndex);
-                plan += QStringLiteral("  %1: %2 etichette da rinumerare (elementi %3)\n")
-                            .arg(c.name())
-                            .arg(f.tagsOut.size())
-                            .arg(listed(f.tagsOut));
+                plan += QStringLiteral("  %1: %2 da rinumerare (%3 %4)\n")
+                            .arg(c.name(),
+                                 counted(static_cast<long long>(f.tagsOut.size()), "etichetta", "etichette"),
+                                 Wording::agreeing(static_cast<long long>(f.tagsOut.size()), "elemento", "elementi"),
+                                 listed(f.tagsOut));
             }
         }
         if (retag.empty()) {
@@ -214,7 +230,8 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
                 fail(ctx, QStringLiteral("Rinumerazione non riuscita: %1").arg(s.message()));
                 return kExitFailure;
             }
-            print(ctx.out, QStringLiteral("Etichette rinumerate in %1 sezioni.\n").arg(retag.size()));
+            print(ctx.out, QStringLiteral("Etichette rinumerate in %1.\n")
+                               .arg(counted(static_cast<long long>(retag.size()), "sezione", "sezioni")));
             wrong = 0;
             unreadable = 0;
             for (const Category& c : CategoryTable()) {
@@ -226,10 +243,11 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
     }
 
     if (wrong == 0) {
-        print(ctx.out, QStringLiteral("Il catalogo è in ordine: %1 sezioni, %2 elementi.\n").arg(kCategoryCount).arg(records));
+        print(ctx.out, QStringLiteral("Il catalogo è in ordine: %1, %2.\n")
+                           .arg(counted(kCategoryCount, "sezione", "sezioni"), counted(records, "elemento", "elementi")));
         return kExitOk;
     }
-    print(ctx.out, QStringLiteral("Qualcosa non va in %1 sezioni su %2.\n").arg(wrong).arg(kCategoryCount));
+    print(ctx.out, QStringLiteral("Qualcosa non va in %1 su %2.\n").arg(counted(wrong, "sezione", "sezioni")).arg(kCategoryCount));
     return unreadable > 0 ? kExitFailure : kExitProblems;
 }
 

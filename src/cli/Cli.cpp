@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "Exchange.h"
+#include "Wording.h"
 #include "store/SearchReport.h"
 
 #include <QCommandLineOption>
@@ -55,11 +56,21 @@ const std::vector<Command>& commands()
            QStringLiteral("scrive in FILE, sostituendolo solo a lavoro finito (normalmente lo standard output)")},
           helpOption()}},
         {"import", "FILE.csv",
-         "Aggiunge le righe di un file CSV (UTF-8, formato di export) alle loro sezioni. Controlla prima ogni "
-         "riga: se una sola non va, elenca tutte quelle che non vanno e non scrive nulla. Con FILE uguale a - "
-         "legge lo standard input.",
+         "Aggiunge le righe di un file CSV alle loro sezioni. L'intestazione nomina le colonne, in qualunque "
+         "ordine (category,title,number,vote,publisher,note,flag o le etichette del programma: Sezione, "
+         "Titolo, Numero, ...); il separatore (virgola, punto e virgola o tabulazione) si riconosce "
+         "dall'intestazione. Controlla prima ogni riga: se una sola non va, elenca tutte quelle che non vanno "
+         "e non scrive nulla. Con FILE uguale a - legge lo standard input.",
          {catalogueOption(),
           {{QStringLiteral("dry-run")}, {}, QStringLiteral("controlla soltanto, senza scrivere nulla")},
+          {{QStringLiteral("separator")}, QStringLiteral(",|;|tab"),
+           QStringLiteral("il separatore delle colonne (normalmente quello dell'intestazione); con ; i numeri "
+                          "si leggono all'italiana: 1.000 è mille, 12,5 dodici e mezzo")},
+          {{QStringLiteral("encoding")}, QStringLiteral("utf-8|windows-1252"),
+           QStringLiteral("la codifica del testo (normalmente utf-8)")},
+          {{QStringLiteral("skip-duplicates")}, {},
+           QStringLiteral("lascia fuori le righe uguali a un elemento già nella sezione (normalmente le importa "
+                          "avvisando)")},
           helpOption()}},
         {"check", "",
          "Legge ogni file del catalogo e dice, sezione per sezione, che cosa non va. Non scrive nulla, "
@@ -69,6 +80,20 @@ const std::vector<Command>& commands()
           {{QStringLiteral("fix-tags")}, {},
            QStringLiteral("rinumera le etichette fuori posto (dopo aver detto quali), riscrivendo le sezioni "
                           "con lo stesso passaggio sicuro della rimozione")},
+          helpOption()}},
+        {"list", "",
+         "Elenca gli elementi (sezione, numero e titolo) nell'ordine delle liste, scelti per numero, sezione "
+         "o testo. Non cambia mai un file del catalogo.",
+         {catalogueOption(),
+          {{QStringLiteral("number")}, QStringLiteral("N|DA-A"),
+           QStringLiteral("solo gli elementi con questo numero, o con un numero fra DA e A")},
+          {{QStringLiteral("category")}, QStringLiteral("SEZIONE"),
+           QStringLiteral("solo la sezione con questo nome (normalmente tutte)")},
+          {{QStringLiteral("text")}, QStringLiteral("TESTO"),
+           QStringLiteral("solo gli elementi con TESTO nel titolo, nel distributore o nelle note (maiuscole, "
+                          "minuscole e accenti sono uguali)")},
+          {{QStringLiteral("format")}, QStringLiteral("righe|csv"),
+           QStringLiteral("righe di testo (normalmente) o le righe CSV di export")},
           helpOption()}},
         {"search", "TESTO",
          "Conta in ogni sezione i titoli che contengono TESTO (maiuscole e minuscole sono uguali) e stampa lo "
@@ -103,8 +128,8 @@ QString helpFor(const Command& c)
 QString generalHelp()
 {
     QString text = QStringLiteral("Uso: %1 COMANDO [opzioni]\n\n"
-                                  "Il compagno a riga di comando di Discario: esporta, importa, controlla e "
-                                  "cerca nel catalogo della cartella zibaldon.\n\nComandi:\n")
+                                  "Il compagno a riga di comando di Discario: esporta, importa, controlla, "
+                                  "elenca e cerca nel catalogo della cartella zibaldon.\n\nComandi:\n")
                        .arg(kProgram);
     for (const Command& c : commands()) {
         QString summary = QString::fromUtf8(c.summary);
@@ -143,6 +168,37 @@ int usage(const Context& ctx, const QString& what, const char* command)
     print(ctx.err, command ? QStringLiteral("Per l'aiuto: %1 %2 --help\n").arg(kProgram, QLatin1String(command))
                            : QStringLiteral("Per l'aiuto: %1 --help\n").arg(kProgram));
     return kExitFailure;
+}
+
+int unknownCategory(const Context& ctx, const QString& name, const char* command)
+{
+    return usage(ctx,
+                 QStringLiteral("sezione sconosciuta: %1 (le sezioni sono: %2, o il nome della loro scheda o del "
+                                "loro file)")
+                     .arg(Wording::quoted(name), Exchange::categoryNames()),
+                 command);
+}
+
+// "45" or "40-45" (blanks around aside; either end may be negative).
+bool numberRange(const QString& text, int* from, int* to)
+{
+    const QString t = text.trimmed();
+    auto number = [](QStringView v, int* out) {
+        bool ok = false;
+        const int n = v.trimmed().toInt(&ok);
+        if (!ok || n < -32768 || n > 32767)
+            return false;
+        *out = n;
+        return true;
+    };
+    // The dash between the ends is the first one that follows a digit.
+    qsizetype dash = -1;
+    for (qsizetype i = 1; i < t.size() && dash < 0; ++i)
+        if (t[i] == u'-' && (t[i - 1].isDigit() || t[i - 1] == u' '))
+            dash = i;
+    if (dash < 0)
+        return number(t, from) && number(t, to);
+    return number(QStringView(t).first(dash), from) && number(QStringView(t).sliced(dash + 1), to) && *from <= *to;
 }
 
 }  // namespace
@@ -211,7 +267,7 @@ int search(const Context& ctx, const QString& folder, const QString& text)
 int run(const Context& ctx, const QStringList& arguments)
 {
     if (arguments.isEmpty())
-        return usage(ctx, QStringLiteral("manca il comando (export, import, check o search)."), nullptr);
+        return usage(ctx, QStringLiteral("manca il comando (export, import, check, list o search)."), nullptr);
     const QString name = arguments.first();
     if (name == QLatin1String("-h") || name == QLatin1String("--help") || name == QLatin1String("help")) {
         print(ctx.out, generalHelp());
@@ -226,7 +282,7 @@ int run(const Context& ctx, const QStringList& arguments)
         if (name == QLatin1String(c.name))
             command = &c;
     if (!command)
-        return usage(ctx, QStringLiteral("comando sconosciuto: %1 (i comandi sono export, import, check e search)")
+        return usage(ctx, QStringLiteral("comando sconosciuto: %1 (i comandi sono export, import, check, list e search)")
                               .arg(name),
                      nullptr);
 
@@ -270,9 +326,7 @@ int run(const Context& ctx, const QStringList& arguments)
         if (parser.isSet(QStringLiteral("category"))) {
             o.category = Exchange::categoryByName(parser.value(QStringLiteral("category")));
             if (o.category < 0)
-                return usage(ctx, QStringLiteral("sezione sconosciuta: \"%1\" (le sezioni sono: %2)")
-                                      .arg(parser.value(QStringLiteral("category")), Exchange::categoryNames()),
-                             command->name);
+                return unknownCategory(ctx, parser.value(QStringLiteral("category")), command->name);
         }
         o.output = parser.value(QStringLiteral("output"));
         return exportCatalogue(ctx, o);
@@ -282,6 +336,29 @@ int run(const Context& ctx, const QStringList& arguments)
         o.folder = folder;
         o.file = positional.first();
         o.dryRun = parser.isSet(QStringLiteral("dry-run"));
+        o.skipDuplicates = parser.isSet(QStringLiteral("skip-duplicates"));
+        if (parser.isSet(QStringLiteral("separator"))) {
+            const QString sep = parser.value(QStringLiteral("separator"));
+            if (sep == QLatin1String(","))
+                o.separator = ',';
+            else if (sep == QLatin1String(";"))
+                o.separator = ';';
+            else if (sep == QLatin1String("\t") || sep.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0)
+                o.separator = '\t';
+            else
+                return usage(ctx, QStringLiteral("separatore sconosciuto: %1 (, ; o tab)").arg(Wording::quoted(sep)),
+                             command->name);
+        }
+        if (parser.isSet(QStringLiteral("encoding"))) {
+            const QString enc = parser.value(QStringLiteral("encoding")).toLower().remove(QLatin1Char('-'));
+            if (enc == QLatin1String("windows1252") || enc == QLatin1String("cp1252"))
+                o.windows1252 = true;
+            else if (enc != QLatin1String("utf8"))
+                return usage(ctx,
+                             QStringLiteral("codifica sconosciuta: %1 (utf-8 o windows-1252)")
+                                 .arg(Wording::quoted(parser.value(QStringLiteral("encoding")))),
+                             command->name);
+        }
         return importRows(ctx, o);
     }
     if (which == QLatin1String("check")) {
@@ -289,6 +366,30 @@ int run(const Context& ctx, const QStringList& arguments)
         o.folder = folder;
         o.fixTags = parser.isSet(QStringLiteral("fix-tags"));
         return checkCatalogue(ctx, o);
+    }
+    if (which == QLatin1String("list")) {
+        ListOptions o;
+        o.folder = folder;
+        if (parser.isSet(QStringLiteral("category"))) {
+            o.category = Exchange::categoryByName(parser.value(QStringLiteral("category")));
+            if (o.category < 0)
+                return unknownCategory(ctx, parser.value(QStringLiteral("category")), command->name);
+        }
+        if (parser.isSet(QStringLiteral("number")) &&
+            !numberRange(parser.value(QStringLiteral("number")), &o.numberFrom, &o.numberTo))
+            return usage(ctx,
+                         QStringLiteral("--number vuole un numero o due separati da un trattino (45, 40-45): %1")
+                             .arg(Wording::quoted(parser.value(QStringLiteral("number")))),
+                         command->name);
+        o.anyText = !parser.isSet(QStringLiteral("text"));
+        o.text = parser.value(QStringLiteral("text"));
+        const QString format = parser.value(QStringLiteral("format")).toLower();
+        if (format == QLatin1String("csv"))
+            o.csv = true;
+        else if (!format.isEmpty() && format != QLatin1String("righe"))
+            return usage(ctx, QStringLiteral("formato sconosciuto: %1 (righe o csv)").arg(Wording::quoted(format)),
+                         command->name);
+        return listEntries(ctx, o);
     }
     return search(ctx, folder, positional.first());
 }

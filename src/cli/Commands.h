@@ -1,5 +1,5 @@
 #pragma once
-// The four commands of discario-cli, callable without a process: tests run
+// The five commands of discario-cli, callable without a process: tests run
 // them on a FaultEnv and read what they print. Each returns the exit code.
 //
 // Exit codes: 0 done (check: the catalogue is sound); 1 the input or the
@@ -48,6 +48,9 @@ struct ImportOptions {
     QString folder = QStringLiteral(".");
     QString file;           // "-": standard input
     bool dryRun = false;
+    char separator = 0;     // ',', ';' or '\t'; 0: the one the header row uses
+    bool windows1252 = false;   // the file's text is Windows-1252 instead of UTF-8
+    bool skipDuplicates = false;  // rows identical to a present entry are left out
 };
 int importRows(const Context& ctx, const ImportOptions& options);
 
@@ -58,6 +61,20 @@ struct CheckOptions {
 int checkCatalogue(const Context& ctx, const CheckOptions& options);
 
 int search(const Context& ctx, const QString& folder, const QString& text);
+
+struct ListOptions {
+    QString folder = QStringLiteral(".");
+    int category = -1;               // -1: every category
+    int numberFrom = -32768;         // the entries whose number lies in this range
+    int numberTo = 32767;
+    bool anyText = true;             // false: only entries whose title, publisher or note hold `text`
+    QString text;
+    bool csv = false;                // the export's CSV rows instead of plain lines
+};
+// Entries in list order (categories in tab order, each sorted as its list),
+// the text compared as the collator does at primary strength: letter case
+// and accents aside.
+int listEntries(const Context& ctx, const ListOptions& options);
 
 // Parses the command line (without the program's name) and runs a command.
 int run(const Context& ctx, const QStringList& arguments);

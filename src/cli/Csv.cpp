@@ -79,6 +79,45 @@ qsizetype invalidUtf8At(QByteArrayView bytes)
     return -1;
 }
 
+Status Reader::detectSeparator(ByteSource* source, char* separator)
+{
+    // The header row is short: its first kilobytes hold its first line.
+    constexpr qint64 kLook = 64 * 1024;
+    QByteArray head(kLook, Qt::Uninitialized);
+    qint64 have = 0;
+    Status s;
+    while (have < kLook && s.isOk()) {
+        qint64 got = 0;
+        s = source->read(head.data() + have, kLook - have, &got);
+        if (got == 0)
+            break;
+        have += got;
+    }
+    if (!s.isOk())
+        return s;
+    head.truncate(have);
+    int commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    bool seen = false;   // a byte of the line, past any empty lines
+    for (const char c : head) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\r' || c == '\n')) {
+            if (seen)
+                break;
+            continue;
+        }
+        seen = true;
+        if (quoted)
+            continue;
+        commas += c == ',';
+        semicolons += c == ';';
+        tabs += c == '\t';
+    }
+    *separator = semicolons > commas && semicolons > tabs ? ';' : tabs > commas && tabs > semicolons ? '\t' : ',';
+    return source->rewind();
+}
+
 int Reader::get()
 {
     if (pos_ >= buffer_.size()) {
@@ -132,7 +171,7 @@ qsizetype Reader::appendRun(QByteArray* data, bool quoted)
         while (q < end && *q != '"' && *q != '\r' && *q != '\n')
             ++q;
     else
-        while (q < end && *q != ',' && *q != '"' && *q != '\r' && *q != '\n')
+        while (q < end && *q != separator_ && *q != '"' && *q != '\r' && *q != '\n')
             ++q;
     data->append(p, q - p);
     pos_ += q - p;
@@ -207,7 +246,7 @@ bool Reader::next(Row* row, Status* status)
             }
             if (!endRow) {
                 c = peek();
-                if (c != ',' && c != '\r' && c != '\n' && c >= 0)
+                if (c != separator_ && c != '\r' && c != '\n' && c >= 0)
                     row->errors << QStringLiteral("testo dopo le virgolette che chiudono la colonna %1")
                                        .arg(row->ends.size() + 1);
             }
@@ -241,7 +280,7 @@ bool Reader::next(Row* row, Status* status)
             ++line_;
             return true;
         }
-        // c == ',': another field follows.
+        // c is the separator: another field follows.
     }
 }
 

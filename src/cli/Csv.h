@@ -3,7 +3,9 @@
 // holding a comma, a quote, a line break or a control character is put in
 // quotes, a quote inside doubled. The reader also takes LF or a lone CR as
 // the end of a row, skips empty lines and a UTF-8 byte order mark at the
-// start, and reports what breaks the rules instead of guessing.
+// start, and reports what breaks the rules instead of guessing. It reads the
+// semicolon or the tab as the separator as well, when told (spreadsheets set
+// to a language whose decimal sign is the comma write the semicolon).
 #include "Io.h"
 
 #include <QByteArray>
@@ -37,8 +39,13 @@ struct Row {
 
 class Reader {
 public:
-    // `source` must outlive the reader.
-    explicit Reader(ByteSource* source) : source_(source) {}
+    // `source` must outlive the reader. `separator` is ',', ';' or '\t'.
+    explicit Reader(ByteSource* source, char separator = ',') : source_(source), separator_(separator) {}
+
+    // The separator the first line names most often, outside quotes: ',',
+    // ';' or '\t' (',' when none or a tie). Reads the source's first line and
+    // rewinds it.
+    static Status detectSeparator(ByteSource* source, char* separator);
 
     // The next row; false at the end of the input, or when reading failed
     // (*status then says why).
@@ -49,11 +56,12 @@ public:
 private:
     int get();   // the next byte, -1 at the end (or after a failure, kept in status_)
     int peek();
-    // Appends the bytes up to the next quote, line break (or comma, unquoted)
-    // in the buffer; how many.
+    // Appends the bytes up to the next quote, line break (or separator,
+    // unquoted) in the buffer; how many.
     qsizetype appendRun(QByteArray* data, bool quoted);
 
     ByteSource* source_;
+    char separator_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
     bool atEnd_ = false;

@@ -2,11 +2,19 @@
 
 #include "Csv.h"
 #include "store/Codepage.h"
+#include "store/EntryInput.h"
 #include "store/Record.h"
+
+#include <QHash>
 
 #include <array>
 #include <charconv>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <vector>
 
 namespace Exchange {
 
@@ -66,6 +74,59 @@ QByteArray headerRow()
     return out + "\r\n";
 }
 
+QString columnLabel(int column, Layout layout)
+{
+    const EntryLabels labels;
+    switch (column) {
+    case kCategory: return QStringLiteral("Sezione");
+    case kTitle: return labels.title;
+    case kNumber: return labels.number;
+    case kVote: return labels.vote;
+    case kPublisher: return labels.publisher;
+    case kNote: return labels.note;
+    default: break;
+    }
+    if (const char* caption = layoutInfo(layout).flagCaption)
+        return QString::fromUtf8(caption);
+    QStringList captions;
+    for (const Layout l : {Layout::Review, Layout::Demo})
+        captions << QString::fromUtf8(layoutInfo(l).flagCaption);
+    return captions.join(QStringLiteral(" / "));
+}
+
+int columnByHeader(QStringView cell)
+{
+    static const auto names = [] {
+        std::vector<std::pair<QString, int>> n;
+        for (int c = 0; c < kColumnCount; ++c) {
+            n.emplace_back(QString::fromLatin1(kColumnNames[c]), c);
+            n.emplace_back(columnLabel(c).toLower(), c);
+        }
+        for (const Category& c : CategoryTable()) {
+            n.emplace_back(QString::fromUtf8(c.numberLabel).toLower(), kNumber);
+            n.emplace_back(QString::fromUtf8(c.modifyNumberLabel).toLower(), kNumber);
+            if (c.info().flagCaption)
+                n.emplace_back(QString::fromUtf8(c.info().flagCaption).toLower(), kFlag);
+        }
+        return n;
+    }();
+    const QString wanted = cell.trimmed().toString().toLower();
+    for (const auto& [name, column] : names)
+        if (name == wanted)
+            return column;
+    return -1;
+}
+
+EntryKey entryKey(const char* record, qsizetype length)
+{
+    // The title before the tag, then everything after it.
+    const auto* p = reinterpret_cast<const uchar*>(record);
+    EntryKey k;
+    k.a = qHashBits(p + kTitleFieldWidth, size_t(length - kTitleFieldWidth), qHashBits(p, kTitleWidth, 1));
+    k.b = qHashBits(p + kTitleFieldWidth, size_t(length - kTitleFieldWidth), qHashBits(p, kTitleWidth, 0x9E3779B9));
+    return k;
+}
+
 bool hasColumn(Layout layout, int column)
 {
     const LayoutInfo& li = layoutInfo(layout);
@@ -79,15 +140,21 @@ bool hasColumn(Layout layout, int column)
 
 int categoryByName(QStringView name)
 {
+    // Every way of naming each category, folded to lower case once.
     static const auto names = [] {
-        std::array<QString, kCategoryCount> n;
-        for (const Category& c : CategoryTable())
-            n[static_cast<size_t>(c.panelIndex)] = c.name();
+        std::vector<std::pair<QString, int>> n;
+        for (const Category& c : CategoryTable()) {
+            const QString file = QString::fromUtf8(c.fileName);
+            for (const QString& alias : {c.name(), QString::fromUtf8(c.tabCaption), file,
+                                         file.left(file.lastIndexOf(QLatin1Char('.')))})
+                n.emplace_back(alias.toLower(), c.panelIndex);
+        }
         return n;
     }();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (name.compare(names[i], Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
+    const QString wanted = name.trimmed().toString().toLower();
+    for (const auto& [alias, cat] : names)
+        if (alias == wanted)
+            return cat;
     return -1;
 }
 
@@ -101,7 +168,24 @@ QString categoryNames()
 
 qsizetype trimmedLength(const char* bytes, qsizetype n)
 {
-    // Most of a field is its blank filling: eight blanks at a time first.
+    // Most of a field is its blank filling: 64 bytes at a time first, then
+    // 16, then 8, then one by one.
+#if defined(__SSE2__)
+    const __m128i blanks = _mm_set1_epi8(' ');
+    auto blank16 = [&](const char* p) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), blanks);
+    };
+    while (n >= 64) {
+        const char* p = bytes + n - 64;
+        const __m128i all = _mm_and_si128(_mm_and_si128(blank16(p), blank16(p + 16)),
+                                          _mm_and_si128(blank16(p + 32), blank16(p + 48)));
+        if (_mm_movemask_epi8(all) != 0xFFFF)
+            break;
+        n -= 64;
+    }
+    while (n >= 16 && _mm_movemask_epi8(blank16(bytes + n - 16)) == 0xFFFF)
+        n -= 16;
+#endif
     while (n >= 8 && std::memcmp(bytes + n - 8, "        ", 8) == 0)
         n -= 8;
     while (n > 0 && bytes[n - 1] == ' ')

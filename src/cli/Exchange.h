@@ -20,21 +20,48 @@
 namespace Exchange {
 
 enum Column { kCategory, kTitle, kNumber, kVote, kPublisher, kNote, kFlag, kColumnCount };
-// "category", "title", ...: the header row names the columns in this order.
+// "category", "title", ...: the header row export writes names the columns in
+// this order.
 const char* columnName(int column);
 QByteArray headerRow();  // with its CR LF
+
+// The column as the program's own labels name the field, for messages:
+// "Sezione", "Titolo", "Numero", "Voto", "Distributore / Casa produttrice",
+// "Note", and the flag by its check box caption in `layout` (both captions
+// for a layout without a flag).
+QString columnLabel(int column, Layout layout = Layout::Item);
+
+// The column a header cell names, -1 when none: the English name or the
+// program's label (and, for the number, any category's number label, for
+// the flag either check box caption); letter case and blanks around aside.
+int columnByHeader(QStringView cell);
 
 // Whether records of the layout have the column's field.
 bool hasColumn(Layout layout, int column);
 
-// The category whose name is `name` (letter case aside), -1 when none is.
+// The category that `name` names, -1 when none: its name, tab caption or
+// file name (with or without ".dat"), letter case and blanks around aside.
 int categoryByName(QStringView name);
 // The category names, for messages.
 QString categoryNames();
 
+// Identifies a stored entry by every byte but its tag: two records of one
+// category with the same key hold the same entry (128 bits of two hashes, so
+// that two different entries sharing one is not to be expected).
+struct EntryKey {
+    size_t a = 0, b = 0;
+    friend bool operator==(const EntryKey&, const EntryKey&) = default;
+};
+inline size_t qHash(const EntryKey& k, size_t seed = 0) { return k.a ^ seed; }
+// `record` is `length` bytes of one category's layout.
+EntryKey entryKey(const char* record, qsizetype length);
+
 // The CSV row of one stored record (recordLength bytes of category `cat`),
 // CR LF at its end. Columns the layout lacks stay empty.
 void appendRow(QByteArray& out, int cat, const char* record);
+
+// The length of a stored text of n bytes without the blanks that fill it.
+qsizetype trimmedLength(const char* bytes, qsizetype n);
 
 // A stored text (n bytes, trailing blanks dropped) as a CSV field.
 void appendStoredText(QByteArray& out, const char* bytes, qsizetype n);

@@ -114,19 +114,14 @@ qint16 int16At(const char* p)
                                                      (static_cast<unsigned char>(p[1]) << 8)));
 }
 
-const char* flagCaption(Layout layout)
-{
-    return layout == Layout::Review ? "Recensione in breve" : "Gioco di copertina del CD";
-}
-
 const char* const kStyle =
     "body{font-family:\"DejaVu Sans\",Arial,sans-serif;font-size:10pt;margin:1.5em;color:#000;background:#fff}"
     "h1{font-size:16pt}h2{font-size:13pt;margin-top:2em;border-bottom:1px solid #888}"
     "table{border-collapse:collapse;width:100%}th,td{border:1px solid #aaa;padding:2px 5px;text-align:left;"
     "vertical-align:top}th{background:#e8e8e8}td.n{text-align:right;white-space:nowrap}"
-    "td.t{font-weight:bold}table.riepilogo{width:auto}p.vuota{font-style:italic}"
+    "td.t{font-weight:bold}table.riepilogo{width:auto}"
     "a{color:inherit}"
-    "@media print{body{margin:0}section{break-before:page}thead{display:table-header-group}"
+    "@media print{body{margin:0}h2{break-after:avoid}thead{display:table-header-group}"
     "tr{break-inside:avoid}a{text-decoration:none}}";
 
 Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
@@ -146,14 +141,23 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
            "<title>Catalogo Discario</title>\n<style>";
     out += kStyle;
     out += "</style>\n</head>\n<body>\n<h1>Catalogo Discario</h1>\n"
-           "<table class=\"riepilogo\">\n<thead><tr><th>Sezione</th><th>Elementi</th></tr></thead>\n<tbody>\n";
-    for (size_t i = 0; i < cats.size(); ++i)
-        out += "<tr><td><a href=\"#s" + QByteArray::number(cats[i] + 1) + "\">" + escaped(category(cats[i]).name()) +
-               "</a></td><td class=\"n\">" + QByteArray::number(counts[i]) + "</td></tr>\n";
+           "<table class=\"riepilogo\">\n<thead><tr><th>" +
+           escaped(Exchange::columnLabel(Exchange::kCategory)) + "</th><th>Elementi</th></tr></thead>\n<tbody>\n";
+    // An empty category has a row here and nothing below, so no link.
+    for (size_t i = 0; i < cats.size(); ++i) {
+        const QByteArray name = escaped(category(cats[i]).name());
+        out += "<tr><td>" +
+               (counts[i] > 0 ? "<a href=\"#s" + QByteArray::number(cats[i] + 1) + "\">" + name + "</a>" : name) +
+               "</td><td class=\"n\">" + QByteArray::number(counts[i]) + "</td></tr>\n";
+    }
     out += "</tbody>\n<tfoot><tr><th>Totale</th><td class=\"n\">" + QByteArray::number(total) +
            "</td></tr></tfoot>\n</table>\n";
 
+    // The categories follow one another as the page flows: a printed page
+    // holds as many as fit, and an empty one takes no room at all.
     for (size_t i = 0; i < cats.size(); ++i) {
+        if (counts[i] == 0)
+            continue;
         const int c = cats[i];
         const Category& k = category(c);
         const LayoutInfo& li = k.info();
@@ -180,18 +184,16 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
 
         out += "<section id=\"s" + QByteArray::number(c + 1) + "\">\n<h2>" + escaped(k.name()) + " (" +
                QByteArray::number(got) + ")</h2>\n";
-        if (got == 0) {
-            out += "<p class=\"vuota\">Nessun elemento.</p>\n</section>\n";
-            continue;
-        }
-        out += "<table>\n<thead><tr><th>Titolo</th><th>" + escaped(QString::fromUtf8(k.numberLabel)) + "</th>";
+        auto head = [&](int column) { return "<th>" + escaped(Exchange::columnLabel(column, k.layout)) + "</th>"; };
+        out += "<table>\n<thead><tr>" + head(Exchange::kTitle) + "<th>" + escaped(QString::fromUtf8(k.numberLabel)) +
+               "</th>";
         if (li.hasVote())
-            out += "<th>Voto</th>";
+            out += head(Exchange::kVote);
         if (li.hasPublisher())
-            out += "<th>Distributore / Casa produttrice</th>";
-        out += "<th>Note</th>";
+            out += head(Exchange::kPublisher);
+        out += head(Exchange::kNote);
         if (li.hasFlag())
-            out += "<th>" + escaped(QString::fromUtf8(flagCaption(k.layout))) + "</th>";
+            out += head(Exchange::kFlag);
         out += "</tr></thead>\n<tbody>\n";
         for (const long long r : order) {
             const char* rec = base + r * k.recordLength;

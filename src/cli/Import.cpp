@@ -7,11 +7,20 @@
 // the reading goes on to list every bad row; nothing is written. When all
 // rows are good the store replaces the changed categories together. The
 // catalogue is locked for the whole run.
+//
+// Files come as spreadsheets write them: the header row names the columns in
+// any order, its most frequent separator separates them (unless the user
+// says), and nothing that could be read two ways is guessed: a number an
+// Italian reader would take otherwise is refused with the reason.
 #include "Commands.h"
 #include "Csv.h"
 #include "Exchange.h"
+#include "Wording.h"
 
+#include "store/Codepage.h"
 #include "store/EntryInput.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <future>
@@ -22,26 +31,129 @@ namespace Cli {
 
 namespace {
 
+using Wording::counted;
+using Wording::quoted;
+
 struct Problem {
     long long line;
     QString what;
+};
+
+// How the file is read: what separates its columns, how its bytes are text.
+struct Reading {
+    char separator = ',';
+    bool windows1252 = false;
+};
+
+// Where each column stands in the rows, from the header.
+struct Columns {
+    std::array<int, Exchange::kColumnCount> at;  // field index, -1 when the file lacks the column
+    int named = 0;                               // fields up to the last named one
+    Columns() { at.fill(-1); }
+    static Columns standard()
+    {
+        Columns c;
+        for (int i = 0; i < Exchange::kColumnCount; ++i)
+            c.at[static_cast<size_t>(i)] = i;
+        c.named = Exchange::kColumnCount;
+        return c;
+    }
 };
 
 EntryLabels columnLabels()
 {
     EntryLabels l;
     l.noun = QStringLiteral("colonna");
-    l.title = QLatin1String(Exchange::columnName(Exchange::kTitle));
-    l.number = QLatin1String(Exchange::columnName(Exchange::kNumber));
-    l.vote = QLatin1String(Exchange::columnName(Exchange::kVote));
-    l.publisher = QLatin1String(Exchange::columnName(Exchange::kPublisher));
-    l.note = QLatin1String(Exchange::columnName(Exchange::kNote));
     return l;
 }
 
-QString column(int c)
+// The column as messages name it: the program's label, in quotes.
+QString column(int c, Layout layout = Layout::Item)
 {
-    return QLatin1String(Exchange::columnName(c));
+    return QLatin1Char('"') + Exchange::columnLabel(c, layout) + QLatin1Char('"');
+}
+
+QString decoded(QByteArrayView field, const Reading& reading)
+{
+    return reading.windows1252 ? Codepage::decode(field.data(), field.size()) : QString::fromUtf8(field);
+}
+
+// A cell of digits grouped by thousands with dots, the Italian way: 1.000,
+// 12.345 (the first group of one to three digits, not starting with 0).
+bool groupedByDots(QStringView digits)
+{
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    if (dot < 1 || dot > 3 || digits.front() == u'0')
+        return false;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        const bool dotHere = i >= dot && (i - dot) % 4 == 0;
+        if (dotHere ? digits[i] != u'.' : !digits[i].isDigit())
+            return false;
+    }
+    return (digits.size() - dot) % 4 == 0;
+}
+
+bool allDigits(QStringView t)
+{
+    if (t.isEmpty())
+        return false;
+    for (const QChar c : t)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+// The number a cell holds, in the text the entry dialog reads, or a problem.
+// With the semicolon as separator numbers are read the Italian way (1.000 a
+// thousand, 12,5 twelve and a half); otherwise the dot is the decimal sign,
+// and a cell that an Italian reader would take for thousands (1.000) or a
+// decimal comma (12,5) is refused with the reason: neither is guessed.
+std::optional<QString> numberCell(const QString& cell, char separator, const QString& name, QString* problem)
+{
+    const bool dots = cell.contains(QLatin1Char('.'));
+    const bool commas = cell.contains(QLatin1Char(','));
+    QString text = cell;
+    if (dots || commas) {
+        QStringView body = QStringView(cell).trimmed();
+        if (!body.isEmpty() && (body.front() == u'+' || body.front() == u'-'))
+            body = body.sliced(1);
+        const qsizetype comma = body.indexOf(QLatin1Char(','));
+        const QStringView whole = comma < 0 ? body : body.first(comma);
+        const bool wholeOk = groupedByDots(whole) || allDigits(whole);
+        const bool fractionOk = comma < 0 || allDigits(body.sliced(comma + 1));
+        if (separator == ';') {
+            if (!wholeOk || !fractionOk) {
+                *problem = QStringLiteral("la colonna %1 vale %2: con il separatore ; i numeri si leggono "
+                                          "all'italiana (1.000 è mille, 12,5 è dodici e mezzo)")
+                               .arg(name, quoted(cell));
+                return std::nullopt;
+            }
+            text.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+        } else if (comma < 0 && groupedByDots(whole)) {
+            *problem = QStringLiteral("la colonna %1 vale %2, che all'italiana è %3 ma qui si leggerebbe con il "
+                                      "punto decimale: scrivere il numero senza punti, o usare il separatore ; "
+                                      "per leggere i numeri all'italiana")
+                           .arg(name, quoted(cell), whole.toString().remove(QLatin1Char('.')));
+            return std::nullopt;
+        } else if (comma >= 0 && allDigits(whole) && fractionOk) {
+            *problem = QStringLiteral("la colonna %1 vale %2, con la virgola decimale: qui il separatore dei "
+                                      "decimali è il punto (o si usa il separatore ; per leggere i numeri "
+                                      "all'italiana)")
+                           .arg(name, quoted(cell));
+            return std::nullopt;
+        }
+    }
+    if (!Exchange::isNumberText(text)) {
+        *problem = QStringLiteral("la colonna %1 non contiene un numero: %2").arg(name, quoted(cell));
+        return std::nullopt;
+    }
+    if (!toInt16(NumericValue(text))) {
+        *problem = QStringLiteral("la colonna %1 vale %2, che non si può salvare: deve essere compreso fra "
+                                  "-32768 e 32767")
+                       .arg(name, quoted(cell));
+        return std::nullopt;
+    }
+    return text;
 }
 
 // One data row checked and, when it has no problem, composed.
@@ -50,41 +162,70 @@ struct RowResult {
     Record record;
     QStringList problems;
     bool unknownCategory = false;
+    // A field that is not UTF-8, and what it reads as in Windows-1252 when
+    // every such field of the row does (the five bytes it leaves undefined aside).
+    bool notUtf8 = false;
+    QString asWindows1252;
 };
 
 // The record gets `tag`; the caller puts the right one in once the row's place is known.
 // Touches nothing but *r, so rows can be checked on several threads at once.
-void checkRow(const Csv::Row& row, const QByteArray& tag, const EntryLabels& labels, RowResult* r)
+void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, const QByteArray& tag,
+              const EntryLabels& labels, RowResult* r)
 {
     r->cat = -1;
     r->problems = row.errors;
     r->unknownCategory = false;
-    if (row.count() != Exchange::kColumnCount) {
-        r->problems << QStringLiteral("%1 colonne invece di %2").arg(row.count()).arg(Exchange::kColumnCount);
+    r->notUtf8 = false;
+    r->asWindows1252.clear();
+    if (row.count() < cols.named) {
+        r->problems << QStringLiteral("%1 invece di %2")
+                           .arg(counted(row.count(), "colonna", "colonne"))
+                           .arg(cols.named);
         return;
     }
     std::array<QString, Exchange::kColumnCount> cells;
-    bool decoded = true;
-    for (int i = 0; i < Exchange::kColumnCount; ++i) {
+    bool decodedAll = true;
+    bool readsAs1252 = true;
+    for (int i = 0; i < row.count(); ++i) {
         const QByteArrayView field = row.field(i);
-        const qsizetype bad = Csv::invalidUtf8At(field);
-        if (bad >= 0) {
-            r->problems << QStringLiteral("la colonna %1 non è testo UTF-8 (byte 0x%2 in posizione %3)")
-                               .arg(column(i))
-                               .arg(static_cast<unsigned char>(field[bad]), 2, 16, QLatin1Char('0'))
-                               .arg(bad + 1);
-            decoded = false;
+        const auto named = std::find(cols.at.begin(), cols.at.end(), i);
+        if (named == cols.at.end()) {
+            // A column without a name in the header: spreadsheets add empty ones.
+            if (!decoded(field, reading).trimmed().isEmpty())
+                r->problems << QStringLiteral("la colonna %1 non ha nome nell'intestazione, ma contiene %2")
+                                   .arg(i + 1)
+                                   .arg(quoted(decoded(field, reading)));
             continue;
         }
-        cells[static_cast<size_t>(i)] = QString::fromUtf8(field);
+        const int c = static_cast<int>(named - cols.at.begin());
+        if (!reading.windows1252) {
+            const qsizetype bad = Csv::invalidUtf8At(field);
+            if (bad >= 0) {
+                r->problems << QStringLiteral("la colonna %1 non è testo UTF-8 (byte 0x%2 in posizione %3)")
+                                   .arg(column(c))
+                                   .arg(static_cast<unsigned char>(field[bad]), 2, 16, QLatin1Char('0'))
+                                   .arg(bad + 1);
+                r->notUtf8 = true;
+                for (const char b : field)
+                    readsAs1252 = readsAs1252 && !Codepage::isUndefined(static_cast<unsigned char>(b));
+                if (r->asWindows1252.isEmpty())
+                    r->asWindows1252 = Codepage::decode(field.data(), field.size());
+                decodedAll = false;
+                continue;
+            }
+        }
+        cells[static_cast<size_t>(c)] = decoded(field, reading);
     }
-    if (!decoded || !r->problems.isEmpty())
+    if (!readsAs1252)
+        r->asWindows1252.clear();
+    if (!decodedAll || !r->problems.isEmpty())
         return;
     auto cell = [&](int i) -> const QString& { return cells[static_cast<size_t>(i)]; };
 
     const int cat = Exchange::categoryByName(cell(Exchange::kCategory));
     if (cat < 0) {
-        r->problems << QStringLiteral("sezione sconosciuta: \"%1\"").arg(cell(Exchange::kCategory));
+        r->problems << QStringLiteral("sezione sconosciuta: %1").arg(quoted(cell(Exchange::kCategory)));
         r->unknownCategory = true;
         return;
     }
@@ -92,24 +233,25 @@ void checkRow(const Csv::Row& row, const QByteArray& tag, const EntryLabels& lab
     for (int i : {Exchange::kVote, Exchange::kPublisher, Exchange::kFlag})
         if (!Exchange::hasColumn(c.layout, i) && !cell(i).isEmpty())
             r->problems << QStringLiteral("la sezione %1 non ha la colonna %2, che va lasciata vuota")
-                               .arg(c.name(), column(i));
+                               .arg(c.name(), column(i, c.layout));
 
     EntryTexts t;
     for (int i : {Exchange::kNumber, Exchange::kVote}) {
         if (!Exchange::hasColumn(c.layout, i))
             continue;
-        const bool number = Exchange::isNumberText(cell(i));
+        QString problem;
+        const std::optional<QString> number = numberCell(cell(i), reading.separator, column(i), &problem);
         if (!number)
-            r->problems << QStringLiteral("la colonna %1 non contiene un numero: \"%2\"").arg(column(i), cell(i));
-        (i == Exchange::kNumber ? t.number : t.vote) = number ? cell(i) : QString();
+            r->problems << problem;
+        (i == Exchange::kNumber ? t.number : t.vote) = number.value_or(QString());
     }
     std::optional<qint16> flag;
     if (Exchange::hasColumn(c.layout, Exchange::kFlag)) {
         flag = Exchange::flagFromCell(cell(Exchange::kFlag));
         if (!flag)
-            r->problems << QStringLiteral("la colonna flag vale \"%1\": sono ammessi sì, no, 1, 0, -1 o &H seguito "
+            r->problems << QStringLiteral("la colonna %1 vale %2: sono ammessi sì, no, 1, 0, -1 o &H seguito "
                                           "da cifre esadecimali")
-                               .arg(cell(Exchange::kFlag));
+                               .arg(column(Exchange::kFlag, c.layout), quoted(cell(Exchange::kFlag)));
     }
     t.title = Exchange::storedFromCell(cell(Exchange::kTitle));
     if (Exchange::hasColumn(c.layout, Exchange::kPublisher))
@@ -126,14 +268,58 @@ void checkRow(const Csv::Row& row, const QByteArray& tag, const EntryLabels& lab
     r->record = comp.record;
 }
 
-bool isHeader(const Csv::Row& row)
+// The columns the header row names, or what is wrong with it.
+QStringList readHeader(const Csv::Row& row, const Reading& reading, Columns* cols)
 {
-    if (row.count() != Exchange::kColumnCount)
-        return false;
-    for (int i = 0; i < Exchange::kColumnCount; ++i)
-        if (QString::fromUtf8(row.field(i)).trimmed().compare(column(i), Qt::CaseInsensitive) != 0)
-            return false;
-    return true;
+    QStringList problems = row.errors;
+    QStringList unknown, twice;
+    int known = 0;
+    for (int i = 0; i < row.count(); ++i) {
+        const QString name = decoded(row.field(i), reading);
+        if (name.trimmed().isEmpty())
+            continue;
+        const int c = Exchange::columnByHeader(name);
+        if (c < 0) {
+            unknown << quoted(name.trimmed());
+            continue;
+        }
+        ++known;
+        int& at = cols->at[static_cast<size_t>(c)];
+        if (at >= 0)
+            twice << column(c);
+        else
+            at = i;
+        cols->named = i + 1;
+    }
+    QStringList names, labels;
+    for (int c = 0; c < Exchange::kColumnCount; ++c) {
+        names << QLatin1String(Exchange::columnName(c));
+        labels << Exchange::columnLabel(c);
+    }
+    const QString expected = QStringLiteral("%1 (oppure %2, in qualunque ordine)")
+                                 .arg(names.join(QLatin1Char(',')), labels.join(QStringLiteral(", ")));
+    if (known == 0) {
+        problems << QStringLiteral("la prima riga deve essere l'intestazione, con i nomi delle colonne: %1")
+                        .arg(expected);
+        return problems;
+    }
+    if (!unknown.isEmpty())
+        problems << QStringLiteral("%1 nell'intestazione: %2; le colonne sono %3")
+                        .arg(Wording::agreeing(unknown.size(), "colonna sconosciuta", "colonne sconosciute"),
+                             unknown.join(QStringLiteral(", ")), expected);
+    for (const QString& c : twice)
+        problems << QStringLiteral("la colonna %1 compare due volte nell'intestazione").arg(c);
+    for (int c : {Exchange::kCategory, Exchange::kTitle})
+        if (cols->at[static_cast<size_t>(c)] < 0)
+            problems << QStringLiteral("nell'intestazione manca la colonna %1 (%2)")
+                            .arg(column(c), QLatin1String(Exchange::columnName(c)));
+    return problems;
+}
+
+QString separatorName(char separator)
+{
+    return separator == ';' ? QStringLiteral("punto e virgola") : separator == '\t' ? QStringLiteral("tabulazione")
+                                                                                   : QStringLiteral("virgola");
 }
 
 QString perCategory(const std::array<long long, kCategoryCount>& counts)
@@ -151,7 +337,10 @@ QString perCategory(const std::array<long long, kCategoryCount>& counts)
 // temporary files are removed); the reading goes on to list every bad row.
 class Pass {
 public:
-    Pass(Catalogue& cat, bool staging, bool noData) : cat_(cat), staging_(staging), noData_(noData) {}
+    Pass(Catalogue& cat, const Reading& reading, bool staging, bool noData, bool skipDuplicates)
+        : cat_(cat), reading_(reading), staging_(staging), noData_(noData), skipDuplicates_(skipDuplicates)
+    {
+    }
 
     Status read(Csv::Reader& reader)
     {
@@ -165,9 +354,11 @@ public:
         const QByteArray anyTag = TagBuffer(0);
         std::vector<Csv::Row> batch(kBatch);
         std::vector<RowResult> results(kBatch);
+        Columns cols;
+        bool checking = true;   // false once the header is refused: the rows cannot be read
         auto checkRange = [&](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i)
-                checkRow(batch[i], anyTag, labels, &results[i]);
+                checkRow(batch[i], cols, reading_, anyTag, labels, &results[i]);
         };
         Status s;
         bool header = true;
@@ -178,15 +369,23 @@ public:
                 const Csv::Row& row = batch[n];
                 if (header) {
                     header = false;
-                    if (isHeader(row))
+                    const QStringList refused = readHeader(row, reading_, &cols);
+                    if (refused.isEmpty())
                         continue;
-                    problems.push_back({row.line, QStringLiteral("la prima riga deve essere l'intestazione %1")
-                                                      .arg(QString::fromLatin1(Exchange::headerRow().trimmed()))});
+                    for (const QString& what : refused)
+                        problems.push_back({row.line, what});
                     stopStaging();
-                    // Checked as data too when it looks like data.
-                    if (row.count() != Exchange::kColumnCount ||
-                        Exchange::categoryByName(QString::fromUtf8(row.field(Exchange::kCategory))) < 0)
+                    // A file of the export's seven columns without the header is
+                    // checked as such, its first row as data too.
+                    checking = cols.named == 0 && row.count() == Exchange::kColumnCount &&
+                               Exchange::categoryByName(decoded(row.field(Exchange::kCategory), reading_)) >= 0;
+                    if (!checking)
                         continue;
+                    cols = Columns::standard();
+                }
+                if (!checking) {
+                    ++rows;
+                    continue;
                 }
                 ++n;
             }
@@ -214,24 +413,38 @@ public:
                 continue;
             const long long extra = present[k] + adding[k] - kMaxRecords;
             problems.push_back(
-                {firstOver[k], QStringLiteral("la sezione %1 ha già %2 elementi e ne può avere al massimo %3: %4")
-                                   .arg(c.name())
-                                   .arg(present[k])
+                {firstOver[k], QStringLiteral("la sezione %1 ha già %2 e ne può avere al massimo %3: %4")
+                                   .arg(c.name(), counted(present[k], "elemento", "elementi"))
                                    .arg(kMaxRecords)
-                                   .arg(extra == 1 ? QStringLiteral("questa riga non ci sta")
-                                                   : QStringLiteral("questa riga e le %1 seguenti della sezione "
-                                                                    "non ci stanno")
-                                                         .arg(extra - 1))});
+                                   .arg(extra == 1   ? QStringLiteral("questa riga non ci sta")
+                                        : extra == 2 ? QStringLiteral("questa riga e la seguente della sezione "
+                                                                      "non ci stanno")
+                                                     : QStringLiteral("questa riga e le %1 seguenti della sezione "
+                                                                      "non ci stanno")
+                                                           .arg(extra - 1))});
         }
         if (!problems.empty())
             stopStaging();
         return Status::ok();
     }
 
+    // A row identical to an entry the category held before the import.
+    struct Duplicate {
+        long long line;
+        int cat;
+        long long record;   // from 1
+    };
+
     std::vector<Problem> problems;
+    std::vector<Duplicate> duplicates;
     std::array<long long, kCategoryCount> adding{};
     long long rows = 0;
     bool unknownCategory = false;
+    // The first row whose fields are not UTF-8, and what it holds read as
+    // Windows-1252 while every such row reads as it.
+    long long firstNotUtf8 = 0;
+    QString asWindows1252;
+    bool allReadAs1252 = true;
 
 private:
     // A checked row, in file order: its tag is its position, as the
@@ -242,6 +455,13 @@ private:
         for (const QString& what : r.problems)
             problems.push_back({row.line, what});
         unknownCategory = unknownCategory || r.unknownCategory;
+        if (r.notUtf8) {
+            if (firstNotUtf8 == 0) {
+                firstNotUtf8 = row.line;
+                asWindows1252 = r.asWindows1252;
+            }
+            allReadAs1252 = allReadAs1252 && !r.asWindows1252.isEmpty();
+        }
         if (r.cat < 0) {
             stopStaging();
             return Status::ok();
@@ -250,6 +470,15 @@ private:
         Status s = begin(r.cat);
         if (!s.isOk())
             return s;
+        if (!existing_[c].isEmpty() && r.problems.isEmpty()) {
+            const QByteArray bytes = r.record.encoded(category(r.cat).layout);
+            const auto it = existing_[c].constFind(Exchange::entryKey(bytes.constData(), bytes.size()));
+            if (it != existing_[c].constEnd()) {
+                duplicates.push_back({row.line, r.cat, *it});
+                if (skipDuplicates_)
+                    return Status::ok();
+            }
+        }
         if (present[c] + adding[c] >= kMaxRecords && firstOver[c] == 0)
             firstOver[c] = row.line;
         const long long position = present[c] + adding[c]++;
@@ -267,27 +496,69 @@ private:
             cat_.abandonRewrites();
         staging_ = false;
     }
-    // The present records of a category, counted at its first row.
+    // The present records of a category, counted at its first row, and
+    // what each holds, to know a row that repeats one.
     Status begin(int c)
     {
         const size_t k = static_cast<size_t>(c);
         if (begun[k] || noData_)
             return Status::ok();
         begun[k] = true;
-        if (!staging_)
-            return cat_.measureCategory(c, &present[k]);
-        Status s = cat_.beginRewrite(c, {});
-        present[k] = cat_.stagedRecords(c);
+        Status s;
+        if (!staging_) {
+            s = cat_.measureCategory(c, &present[k]);
+        } else {
+            s = cat_.beginRewrite(c, {});
+            present[k] = cat_.stagedRecords(c);
+        }
+        if (s.isOk() && present[k] > 0)
+            s = readEntries(c);
+        return s;
+    }
+    Status readEntries(int c)
+    {
+        const Category& k = category(c);
+        auto& keys = existing_[static_cast<size_t>(c)];
+        Status s = cat_.OpenCategoryFile(c, Catalogue::kSearchSlot);
+        if (s.isOk())
+            s = cat_.CountRecords(c, Catalogue::kSearchSlot);
+        if (s.isOk()) {
+            keys.reserve(cat_.fileRecords(c));
+            s = cat_.scanRecords(Catalogue::kSearchSlot, cat_.fileRecords(c), [&](long long i, const char* record) {
+                keys.insert(Exchange::entryKey(record, k.recordLength), i + 1);
+            });
+        }
+        cat_.CloseFile(Catalogue::kSearchSlot);
         return s;
     }
 
     Catalogue& cat_;
+    Reading reading_;
     bool staging_;
     bool noData_;
+    bool skipDuplicates_;
     std::array<long long, kCategoryCount> present{};
     std::array<bool, kCategoryCount> begun{};
     std::array<long long, kCategoryCount> firstOver{};  // the line of the first row that does not fit
+    // Each present entry's key and record number (the first, when it repeats).
+    std::array<QHash<Exchange::EntryKey, long long>, kCategoryCount> existing_;
 };
+
+// "riga 3 (Review, come l'elemento 1)", at most a few, then how many more.
+QString duplicateList(const std::vector<Pass::Duplicate>& all)
+{
+    constexpr size_t kShown = 10;
+    QStringList parts;
+    for (size_t i = 0; i < all.size() && i < kShown; ++i)
+        parts << QStringLiteral("riga %1 (%2, come l'elemento %3)")
+                     .arg(all[i].line)
+                     .arg(category(all[i].cat).name())
+                     .arg(all[i].record);
+    QString text = parts.join(QStringLiteral(", "));
+    if (all.size() > kShown)
+        text += QStringLiteral(" e %1").arg(counted(static_cast<long long>(all.size() - kShown), "altra", "altre"));
+    return text;
+}
 
 }  // namespace
 
@@ -309,6 +580,21 @@ int importRows(const Context& ctx, const ImportOptions& options)
         fail(ctx, s.message());
         return kExitFailure;
     }
+    Reading reading;
+    reading.windows1252 = options.windows1252;
+    reading.separator = options.separator;
+    if (reading.separator == 0) {
+        s = Csv::Reader::detectSeparator(source.get(), &reading.separator);
+        if (!s.isOk()) {
+            fail(ctx, s.message());
+            return kExitFailure;
+        }
+    }
+    const QString how = QStringLiteral("Lettura: separatore %1 (%2), testo %3.\n")
+                            .arg(separatorName(reading.separator),
+                                 options.separator ? QStringLiteral("da --separator")
+                                                   : QStringLiteral("trovato nell'intestazione"),
+                                 reading.windows1252 ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8"));
     auto failed = [&](const Status& why) {
         fail(ctx, QStringLiteral("Impossibile importare %1: %2 Nessuna sezione è stata cambiata.")
                       .arg(shownName, why.message()));
@@ -323,7 +609,7 @@ int importRows(const Context& ctx, const ImportOptions& options)
     const bool fresh = !options.dryRun && ctx.env->kind(options.folder) == Env::Kind::Directory &&
                        !hasDataFolder(ctx, options.folder);
     Catalogue cat(ctx.env, options.folder);
-    Csv::Reader reader(source.get());
+    Csv::Reader reader(source.get(), reading.separator);
     std::unique_ptr<Pass> pass;
     if (options.dryRun) {
         cat.setReadOnly(true);
@@ -333,9 +619,9 @@ int importRows(const Context& ctx, const ImportOptions& options)
             fail(ctx, s.message());
             return kExitFailure;
         }
-        pass = std::make_unique<Pass>(cat, false, noData);
+        pass = std::make_unique<Pass>(cat, reading, false, noData, options.skipDuplicates);
     } else if (fresh) {
-        pass = std::make_unique<Pass>(cat, false, true);  // nothing to read or lock yet
+        pass = std::make_unique<Pass>(cat, reading, false, true, options.skipDuplicates);  // nothing to read or lock yet
     }
     if (pass) {
         s = pass->read(reader);
@@ -352,7 +638,7 @@ int importRows(const Context& ctx, const ImportOptions& options)
             return kExitFailure;
         }
         const long long checked = pass ? pass->rows : -1;
-        pass = std::make_unique<Pass>(cat, true, false);
+        pass = std::make_unique<Pass>(cat, reading, true, false, options.skipDuplicates);
         s = pass->read(reader);
         if (s.isOk() && checked >= 0 && (pass->rows != checked || !pass->problems.empty()))
             s = Status::error(Status::Code::Corrupt, QStringLiteral("il file è cambiato durante l'importazione."));
@@ -373,22 +659,47 @@ int importRows(const Context& ctx, const ImportOptions& options)
                 badLines << p.line;
         }
         if (pass->unknownCategory)
-            text += QStringLiteral("Le sezioni sono: %1.\n").arg(Exchange::categoryNames());
-        text += badLines.size() == 1
-                    ? QStringLiteral("Nulla è stato importato: una riga del file ha problemi.\n")
-                    : QStringLiteral("Nulla è stato importato: %1 righe del file hanno problemi.\n").arg(badLines.size());
+            text += QStringLiteral("Le sezioni sono: %1 (o il nome della loro scheda o del loro file).\n")
+                        .arg(Exchange::categoryNames());
+        if (pass->firstNotUtf8 > 0 && pass->allReadAs1252)
+            text += QStringLiteral("Il file non è UTF-8, ma si legge come Windows-1252 (riga %1: %2): se è "
+                                   "stato salvato così, riprovare con --encoding windows-1252.\n")
+                        .arg(pass->firstNotUtf8)
+                        .arg(Wording::quoted(pass->asWindows1252));
+        text += how;
+        text += QStringLiteral("Nulla è stato importato: %1 del file %2 problemi.\n")
+                    .arg(counted(badLines.size(), "riga", "righe"),
+                         Wording::agreeing(badLines.size(), "ha", "hanno"));
         print(ctx.err, text);
         return kExitProblems;
     }
-    if (pass->rows == 0) {
+    const long long skipped = options.skipDuplicates ? static_cast<long long>(pass->duplicates.size()) : 0;
+    const long long taken = pass->rows - skipped;
+    QString report = how;
+    if (!pass->duplicates.empty()) {
+        const long long n = static_cast<long long>(pass->duplicates.size());
+        if (options.skipDuplicates)
+            report += QStringLiteral("%1 %2 a elementi già nella sezione, %3 fuori: %4.\n")
+                          .arg(counted(n, "riga", "righe"), Wording::agreeing(n, "uguale", "uguali"),
+                               Wording::agreeing(n, "lasciata", "lasciate"), duplicateList(pass->duplicates));
+        else
+            print(ctx.err, QStringLiteral("Attenzione: %1 %2 a elementi già nella sezione: %3. %4 comunque; "
+                                          "--skip-duplicates %5 lascia fuori.\n")
+                               .arg(counted(n, "riga", "righe"), Wording::agreeing(n, "è uguale", "sono uguali"),
+                                    duplicateList(pass->duplicates),
+                                    options.dryRun ? Wording::agreeing(n, "Si importerebbe", "Si importerebbero")
+                                                   : Wording::agreeing(n, "Importata", "Importate"),
+                                    Wording::agreeing(n, "la", "le")));
+    }
+    if (taken == 0) {
         cat.abandonRewrites();
-        print(ctx.out, QStringLiteral("Nessuna riga da importare. Nulla è stato scritto.\n"));
+        print(ctx.out, report + QStringLiteral("Nessuna riga da importare. Nulla è stato scritto.\n"));
         return kExitOk;
     }
     if (options.dryRun) {
-        print(ctx.out, QStringLiteral("Verifica riuscita: %1 righe si possono importare (%2). Nulla è stato scritto.\n")
-                           .arg(pass->rows)
-                           .arg(perCategory(pass->adding)));
+        print(ctx.out, report + QStringLiteral("Verifica riuscita: %1 %2 importare (%3). Nulla è stato scritto.\n")
+                                    .arg(counted(taken, "riga", "righe"),
+                                         Wording::agreeing(taken, "si può", "si possono"), perCategory(pass->adding)));
         return kExitOk;
     }
     s = cat.commitRewrites();
@@ -396,7 +707,9 @@ int importRows(const Context& ctx, const ImportOptions& options)
         fail(ctx, QStringLiteral("Importazione non riuscita: %1").arg(s.message()));
         return kExitFailure;
     }
-    print(ctx.out, QStringLiteral("Importate %1 righe (%2).\n").arg(pass->rows).arg(perCategory(pass->adding)));
+    print(ctx.out, report + QStringLiteral("%1 %2 (%3).\n")
+                                .arg(Wording::agreeing(taken, "Importata", "Importate"),
+                                     counted(taken, "riga", "righe"), perCategory(pass->adding)));
     return kExitOk;
 }
 

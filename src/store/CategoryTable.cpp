@@ -2,13 +2,13 @@
 
 namespace {
 
-// recordLength, number, vote, publisher, note, flag
+// recordLength, number, vote, publisher, note, flag, flag caption
 constexpr LayoutInfo kLayouts[] = {
-    {1256, 150, 152, 154, 254, 1254},  // Review
-    {1252, 150, -1, 152, 252, -1},     // Preview
-    {1254, 150, 152, 154, 254, -1},    // Hardware
-    {1154, 150, -1, -1, 152, 1152},    // Demo
-    {1152, 150, -1, -1, 152, -1},      // Item: the 13 categories of form kind 4
+    {1256, 150, 152, 154, 254, 1254, "Recensione in breve"},        // Review
+    {1252, 150, -1, 152, 252, -1, nullptr},                         // Preview
+    {1254, 150, 152, 154, 254, -1, nullptr},                        // Hardware
+    {1154, 150, -1, -1, 152, 1152, "Gioco di copertina del CD"},    // Demo
+    {1152, 150, -1, -1, 152, -1, nullptr},                          // Item: the 13 categories of form kind 4
 };
 
 constexpr const char* kZqk = "Numero ZQK";

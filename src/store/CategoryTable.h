@@ -17,6 +17,8 @@ struct LayoutInfo {
     int publisher;
     int note;
     int flag;
+    // The caption of the flag's check box (UTF-8); null where there is no flag.
+    const char* flagCaption;
 
     bool hasVote() const { return vote >= 0; }
     bool hasPublisher() const { return publisher >= 0; }

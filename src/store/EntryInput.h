@@ -28,11 +28,12 @@ struct EntryTexts {
 };
 
 // What the problems call the fields: the entry dialog's boxes by default.
-// The noun is feminine in both uses ("casella", "colonna").
+// The noun is feminine in both uses ("casella", "colonna"). The dialog names
+// the number by its category's label; "Numero" is the field's name for all.
 struct EntryLabels {
     QString noun = QStringLiteral("casella");
     QString title = QStringLiteral("Titolo");
-    QString number;
+    QString number = QStringLiteral("Numero");
     QString vote = QStringLiteral("Voto");
     QString publisher = QStringLiteral("Distributore / Casa produttrice");
     QString note = QStringLiteral("Note");

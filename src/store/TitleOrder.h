@@ -22,6 +22,7 @@
 // Then by their secondary weights, then by their bytes, so the order is total
 // and equal titles sort by their tag text (the tag of 10 before the tag of 2).
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class QCollator;
@@ -39,9 +40,23 @@ public:
     int compare(const char* a, const char* b) const;
     bool less(const char* a, const char* b) const { return compare(a, b) < 0; }
 
-private:
     // The most letters one character may stand for ("…" is three).
     static constexpr int kMaxWeights = 3;
+
+    // The primary weights of the character a byte stands for, written to
+    // out[0..count): one per letter, none for a character the collator passes
+    // over. Texts whose characters give the same weights in order are equal
+    // at the collator's primary strength: the same letters, whatever their
+    // case and accents.
+    int primaryWeights(unsigned char byte, uint8_t out[kMaxWeights]) const
+    {
+        const Weights& w = weights_[byte];
+        for (int i = 0; i < w.count; ++i)
+            out[i] = w.primary[static_cast<size_t>(i)];
+        return w.count;
+    }
+
+private:
     struct Weights {
         uint8_t count = 0;
         std::array<uint8_t, kMaxWeights> primary{};

@@ -83,9 +83,13 @@ TEST(Export, HtmlPageInListOrderEscapedAndSelfContained)
         EXPECT_FALSE(page.contains(QLatin1String(absent))) << absent;
     // Counts at the top, every category listed.
     EXPECT_TRUE(page.contains(QStringLiteral("<a href=\"#s1\">Review</a></td><td class=\"n\">3</td>")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<a href=\"#s2\">Preview</a></td><td class=\"n\">0</td>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<tr><td>Preview</td><td class=\"n\">0</td>")));
     EXPECT_TRUE(page.contains(QStringLiteral("<th>Totale</th><td class=\"n\">4</td>")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<h2>Preview (0)</h2>\n<p class=\"vuota\">")));
+    // Printed, categories flow one after the other; an empty one is only a row of the summary.
+    EXPECT_FALSE(page.contains(QStringLiteral("<h2>Preview"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("id=\"s2\"")));
+    EXPECT_FALSE(page.contains(QStringLiteral("break-before")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<h2>Shareware (1)</h2>")));
     // The list's order (case and accents aside), texts escaped.
     const qsizetype alfa = page.indexOf(QStringLiteral(">Alfa<"));
     const qsizetype beta = page.indexOf(QStringLiteral(">beta &lt;b&gt;<"));
@@ -125,17 +129,22 @@ TEST(Check, FindsWhatIsWrongAndNeverWrites)
          1, "etichette fuori posto in 2 elementi: 2, 3"},
         {"identical TitleFields",
          [&](const TestDir& d) { d.writeData("Share.dat", file(kShare, {entry("a", 0), entry("b", 1), entry("a", 0)})); },
-         1, "TitleField identici (titolo ed etichetta) in 1 coppie di elementi: 1 e 3"},
+         1, "titolo ed etichetta identici in 1 coppia di elementi: 1 e 3"},
+        {"identical entries, tags aside",
+         [&](const TestDir& d) {
+             d.writeData("Share.dat", file(kShare, {entry("a", 0), entry("b", 1), entry("a", 2), entry("a", 3, "altra")}));
+         },
+         1, "elementi identici (titolo, numero e il resto; l'etichetta a parte) in 1 coppia: 1 e 3"},
         {"undefined bytes",
          [&](const TestDir& d) { d.writeData("Review.dat", file(kReview, {entry("a", 0), entry("b\x9D", 1, "\x81")})); },
-         1, "byte che Windows-1252 non definisce in 1 elementi: 2 (title, note)"},
+         1, "byte che Windows-1252 non definisce in 1 elemento: 2 (Titolo, Note)"},
         {"numbers that look like garbage",
          [&](const TestDir& d) {
              Record r = entry("a", 0, "", 0x2020);
              r.flag = 1;
              d.writeData("Review.dat", file(kReview, {r}));
          },
-         1, "in 1 elementi: 1 (number 8224, flag 1)"},
+         1, "in 1 elemento: 1 (Numero 8224, Recensione in breve 1)"},
         {"too many records",
          [&](const TestDir& d) { d.writeData("Trai.dat", QByteArray(qsizetype(kMaxRecords + 1) * 1152, ' ')); }, 1,
          "32768 elementi\n  - più dei 32767 elementi"},
@@ -161,12 +170,12 @@ TEST(Check, FindsWhatIsWrongAndNeverWrites)
 TEST(Check, FixTagsRenumbersAndChangesNothingElse)
 {
     TestDir dir;
-    const QByteArray untidy = file(kShare, {entry("a", 0), entry("b", 5), entry("a", 0)}) + "coda";
+    const QByteArray untidy = file(kShare, {entry("a", 0), entry("b", 5), entry("a", 0, "altra")}) + "coda";
     dir.writeData("Share.dat", untidy);
     dir.writeData("Review.dat", file(kReview, {entry("r", 0)}));
     const CliResult r = runCli({"check", "--fix-tags"});
     EXPECT_TRUE(r.out.contains(QStringLiteral("Shareware: 2 etichette da rinumerare (elementi 2, 3)"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Etichette rinumerate in 1 sezioni.")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Etichette rinumerate in 1 sezione.")));
     EXPECT_EQ(r.code, Cli::kExitProblems);  // the partial record at the end is still there
     const QByteArray after = dir.readData("Share.dat");
     QByteArray expected = untidy;
@@ -179,6 +188,9 @@ TEST(Check, FixTagsRenumbersAndChangesNothingElse)
     const CliResult again = runCli({"check", "--fix-tags"});
     EXPECT_EQ(again.code, 0) << again.out.toStdString();
     EXPECT_TRUE(again.out.contains(QStringLiteral("Nessuna etichetta da rinumerare.")));
+
+    dir.writeData("Share.dat", file(kShare, {entry("a", 0), entry("b", 7)}));
+    EXPECT_TRUE(runCli({"check", "--fix-tags"}).out.contains(QStringLiteral("Shareware: 1 etichetta da rinumerare (elemento 2)")));
 }
 
 TEST(Search, PrintsThePanelsReportWithPlainLineEnds)

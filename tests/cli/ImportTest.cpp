@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,30 +46,49 @@ struct Refusal {
 TEST(Import, EveryRefusalWritesNothingAndNamesTheLine)
 {
     const QByteArray ok = "Review,Buono,1,2,Casa,Nota,no\r\n";
+    const QByteArray huge(10 * 1024 * 1024, 'x');
     const Refusal cases[] = {
         {"unknown category", kHeader + ok + "Rewiev,a,1,,,,\r\n", 3, "sezione sconosciuta: \"Rewiev\""},
         {"too few columns", kHeader + "Review,a,1\r\n", 2, "3 colonne invece di 7"},
-        {"too many columns", kHeader + "Shareware,a,1,,,,,\r\n", 2, "8 colonne invece di 7"},
+        {"one column", kHeader + "Review\r\n", 2, "1 colonna invece di 7"},
+        {"text beyond the named columns", kHeader + "Shareware,a,1,,,,,x\r\n", 2,
+         "la colonna 8 non ha nome nell'intestazione, ma contiene \"x\""},
         {"unbalanced quotes", kHeader + ok + "Review,\"a,1,2,p,n,no\r\n" + ok, 3, "non sono mai chiuse"},
         {"quote inside a field", kHeader + "Review,a\"b,1,2,p,n,no\r\n", 2, "virgolette dentro la colonna 2"},
-        {"not UTF-8", kHeader + "Review,Citt\xE0,1,2,p,n,no\r\n", 2, "la colonna title non è testo UTF-8 (byte 0xe0"},
+        {"not UTF-8", kHeader + "Review,Citt\xE0,1,2,p,n,no\r\n", 2, "la colonna \"Titolo\" non è testo UTF-8 (byte 0xe0"},
         {"character the code page lacks", kHeader + "Review,Ж,1,2,p,n,no\r\n", 2, "U+0416"},
         {"number out of range", kHeader + "Review,a,40000,2,p,n,no\r\n", 2, "compreso fra -32768 e 32767"},
-        {"vote out of range after rounding", kHeader + "Review,a,1,32767.5,p,n,no\r\n", 2, "della colonna \"vote\""},
-        {"number that is no number", kHeader + "Review,a,12abc,2,p,n,no\r\n", 2, "non contiene un numero: \"12abc\""},
+        {"vote out of range after rounding", kHeader + "Review,a,1,32767.5,p,n,no\r\n", 2,
+         "la colonna \"Voto\" vale \"32767.5\", che non si può salvare"},
+        {"number that is no number", kHeader + "Review,a,12abc,2,p,n,no\r\n", 2,
+         "la colonna \"Numero\" non contiene un numero: \"12abc\""},
+        {"Italian thousands read with the comma", kHeader + "Review,a,1.000,2,p,n,no\r\n", 2,
+         "vale \"1.000\", che all'italiana è 1000 ma qui si leggerebbe con il punto decimale"},
+        {"decimal comma read with the comma", kHeader + "Review,a,\"12,5\",2,p,n,no\r\n", 2,
+         "vale \"12,5\", con la virgola decimale"},
+        {"dot decimal read with the semicolon", "category;title;number\r\nReview;a;12.5\r\n", 2,
+         "con il separatore ; i numeri si leggono all'italiana"},
         {"title too long", kHeader + "Review," + QByteArray(142, 't') + ",1,2,p,n,no\r\n", 2,
-         "\"title\" è troppo lungo: 142 caratteri, al massimo 141"},
+         "\"Titolo\" è troppo lungo: 142 caratteri, al massimo 141"},
         {"publisher too long", kHeader + "Review,a,1,2," + QByteArray(101, 'p') + ",n,no\r\n", 2,
-         "\"publisher\" è troppo lungo"},
+         "\"Distributore / Casa produttrice\" è troppo lungo"},
         {"note too long with its line break", kHeader + "Review,a,1,2,p,\"" + QByteArray(499, 'n') + "\n" +
                                                   QByteArray(500, 'n') + "\",no\r\n",
-         2, "\"note\" è troppo lungo: 1001 caratteri, al massimo 1000"},
-        {"a column the category lacks", kHeader + "Preview,a,1,5,p,n,\r\n", 2, "la sezione Preview non ha la colonna vote"},
-        {"a flag that is none", kHeader + "Demo,a,1,,,n,forse\r\n", 2, "la colonna flag vale \"forse\""},
+         2, "\"Note\" è troppo lungo: 1001 caratteri, al massimo 1000"},
+        {"a column the category lacks", kHeader + "Preview,a,1,5,p,n,\r\n", 2,
+         "la sezione Preview non ha la colonna \"Voto\""},
+        {"a flag that is none", kHeader + "Demo,a,1,,,n,forse\r\n", 2,
+         "la colonna \"Gioco di copertina del CD\" vale \"forse\""},
         {"no header", ok + ok, 1, "la prima riga deve essere l'intestazione"},
+        {"an unknown column, named", "category,title,Prezzo\r\nReview,a,3\r\n", 1,
+         "colonna sconosciuta nell'intestazione: \"Prezzo\""},
+        {"a column named twice", "title,category,Titolo\r\nReview,a,b\r\n", 1, "la colonna \"Titolo\" compare due volte"},
+        {"no category column", "title,number\r\na,1\r\n", 1, "manca la colonna \"Sezione\" (category)"},
         {"empty file", "", 1, "il file è vuoto"},
         {"category full", kHeader + "Shareware,a,1,,,n,\r\nShareware,b,1,,,n,\r\n", 3,
          "la sezione Shareware ha già 32766 elementi e ne può avere al massimo 32767: questa riga non ci sta"},
+        {"a cell of 10 MB is quoted by its start", kHeader + huge + ",a,1,,,,\r\n", 2,
+         "sezione sconosciuta: \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…\" (10485760 caratteri)"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +107,7 @@ TEST(Import, EveryRefusalWritesNothingAndNamesTheLine)
             EXPECT_TRUE(r.err.mid(at).section(QLatin1Char('\n'), 0, 0).contains(QString::fromUtf8(c.says)))
                 << r.err.toStdString();
             EXPECT_TRUE(r.err.contains(QStringLiteral("Nulla è stato importato"))) << r.err.toStdString();
+            EXPECT_LT(r.err.size(), 4000);
             EXPECT_EQ(folderBytes(dir.dataPath()), before);
         }
     }
@@ -104,6 +125,7 @@ TEST(Import, EveryBadRowIsListedAndAFreshFolderStaysEmpty)
     EXPECT_EQ(r.err.count(QStringLiteral("in.csv, riga 5:")), 2) << r.err.toStdString();  // number and vote
     EXPECT_EQ(r.err.count(QStringLiteral("in.csv, riga 7:")), 1);  // the row that starts on line 7
     EXPECT_TRUE(r.err.contains(QStringLiteral("Le sezioni sono: Review, Preview,")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Lettura: separatore virgola (trovato nell'intestazione), testo UTF-8.")));
     EXPECT_TRUE(r.err.contains(QStringLiteral("3 righe del file hanno problemi")));
     EXPECT_FALSE(QDir(dir.dataPath()).exists());
 }
@@ -158,7 +180,7 @@ TEST(Import, SameBytesAsTheProgramsAdd)
     writeFile(imported.path() + "/in.csv", csv);
     const CliResult r = runCli({"import", "in.csv"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Importate 5 righe (Review 2, Preview 1, Demo 1, Shareware 1)")))
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Importate 5 righe (Review 2, Preview 1, Demo 1, Shareware 1).")))
         << r.out.toStdString();
     for (const char* file : {"Review.dat", "Preview.dat", "Demo.dat", "Share.dat"})
         EXPECT_EQ(imported.readData(file), program.readData(file)) << file;
@@ -265,6 +287,132 @@ TEST(Import, LockedOrMissingCatalogueAndStandardInput)
     const CliResult piped = runCli({"import", "-"}, Env::standard(), kHeader + "Review,b,1,2,,,no\r\n");
     EXPECT_EQ(piped.code, 0) << piped.err.toStdString();
     EXPECT_EQ(dir.readData("Review.dat").size(), 1256);
+}
+
+// Files as spreadsheets and people write them: each is read to the same
+// records as the export's own format would give, and the import says how it
+// read the file.
+TEST(Import, SpreadsheetFilesGiveTheExportsRecords)
+{
+    const QByteArray standard = kHeader + "Review,Grim Fandango,45,9,Zefiro,\"nota\r\nseconda\",sì\r\n"
+                                          "Shareware,Città,12,,,,\r\nSpeciali e varie,Vario,1000,,,,\r\n";
+    const struct {
+        const char* name;
+        QByteArray csv;
+        QStringList options;
+        const char* says;   // how the file was read
+    } cases[] = {
+        {"semicolons, found in the header",
+         "category;title;number;vote;publisher;note;flag\r\nReview;Grim Fandango;45;9;Zefiro;\"nota\nseconda\";sì\r\n"
+         "Shareware;Città;12;;;;\r\nSpeciali e varie;Vario;1.000;;;;\r\n",
+         {}, "separatore punto e virgola (trovato nell'intestazione), testo UTF-8"},
+        {"tabs, found in the header",
+         "category\ttitle\tnumber\tvote\tpublisher\tnote\tflag\nReview\tGrim Fandango\t45\t9\tZefiro\t\"nota\nseconda\"\tsì\n"
+         "Shareware\tCittà\t12\t\t\t\t\nSpeciali e varie\tVario\t1000\t\t\t\t\n",
+         {}, "separatore tabulazione (trovato nell'intestazione)"},
+        {"the separator given, Italian numbers",
+         "category;title;number;vote;publisher;note;flag\r\nReview;Grim Fandango;45,0;9;Zefiro;\"nota\nseconda\";sì\r\n"
+         "Shareware;Città;12,5;;;;\r\nSpeciali e varie;Vario;1.000;;;;\r\n",
+         {"--separator", ";"}, "separatore punto e virgola (da --separator)"},
+        {"Italian labels in another order, case and blanks aside, optional columns missing",
+         " NOTE ,Titolo,sezione,Numero ZQK,Voto,Distributore / Casa produttrice,recensione in breve\r\n"
+         "\"nota\nseconda\",Grim Fandango,Review,45,9,Zefiro,sì\r\n"
+         ",Città,Shareware,12,,,\r\n,Vario,Speciali e varie,1000,,,\r\n",
+         {}, "separatore virgola"},
+        {"trailing empty columns with empty headers",
+         kHeader.trimmed() + ",,\r\nReview,Grim Fandango,45,9,Zefiro,\"nota\r\nseconda\",sì,,\r\n"
+                             "Shareware,Città,12,,,,,,\r\nSpeciali e varie,Vario,1000,,,,,,\r\n",
+         {}, "separatore virgola"},
+        {"Windows-1252, when told",
+         kHeader + "Review,Grim Fandango,45,9,Zefiro,\"nota\r\nseconda\",s\xEC\r\nShareware,Citt\xE0,12,,,,\r\n"
+                   "Speciali e varie,Vario,1000,,,,\r\n",
+         {"--encoding", "windows-1252"}, "testo Windows-1252"},
+        {"categories by tab caption and file name, case aside",
+         "title,category,number,vote,publisher,note,flag\r\nGrim Fandango,REVIEW.DAT,45,9,Zefiro,\"nota\r\nseconda\",sì\r\n"
+         "Città,free/shareware,12,,,,\r\nVario,Speciali e vari,1000,,,,\r\n",
+         {}, "separatore virgola"},
+    };
+    TestDir reference;
+    writeFile(reference.path() + "/in.csv", standard);
+    ASSERT_EQ(runCli({"import", "in.csv"}).code, 0);
+    const auto expected = folderBytes(reference.dataPath());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir dir;
+        writeFile(dir.path() + "/in.csv", c.csv);
+        const CliResult r = runCli(QStringList{"import", "in.csv"} + c.options);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.says))) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Importate 3 righe (Review 1, Shareware 1, Speciali e varie 1)."))) << r.out.toStdString();
+        for (const auto& [path, bytes] : expected)
+            EXPECT_EQ(dir.readData(QFileInfo(path).fileName()), bytes) << path.toStdString();
+    }
+}
+
+TEST(Import, AWindows1252FileIsNamedAsSuch)
+{
+    TestDir dir;
+    writeFile(dir.path() + "/in.csv", kHeader + "Review,Citt\xE0,1,2,p,n,no\r\nReview,Perch\xE9,1,2,p,n,no\r\n");
+    const CliResult r = runCli({"import", "in.csv"});
+    EXPECT_EQ(r.code, Cli::kExitProblems);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Il file non è UTF-8, ma si legge come Windows-1252 (riga 2: \"Città\"): "
+                                              "se è stato salvato così, riprovare con --encoding windows-1252.")))
+        << r.err.toStdString();
+    // Bytes Windows-1252 leaves undefined: it does not read as Windows-1252 either.
+    writeFile(dir.path() + "/in.csv", kHeader + "Review,Citt\x81,1,2,p,n,no\r\n");
+    EXPECT_FALSE(runCli({"import", "in.csv"}).err.contains(QStringLiteral("--encoding")));
+}
+
+TEST(Import, RowsIdenticalToPresentEntriesAreWarnedOrSkipped)
+{
+    TestDir dir;
+    const QByteArray csv = kHeader + "Review,Grim Fandango,45,9,Zefiro,nota,sì\r\nWads,Livello,3,,,,\r\n";
+    writeFile(dir.path() + "/in.csv", csv);
+    ASSERT_EQ(runCli({"import", "in.csv"}).code, 0);
+    const QByteArray once = dir.readData("Review.dat");
+    EXPECT_EQ(runCli({"check"}).code, 0);
+
+    // The same rows again, with one that differs only in its note.
+    writeFile(dir.path() + "/in.csv", csv + "Review,Grim Fandango,45,9,Zefiro,altra nota,sì\r\n");
+    const CliResult skipped = runCli({"import", "--skip-duplicates", "in.csv"});
+    ASSERT_EQ(skipped.code, 0) << skipped.err.toStdString();
+    EXPECT_TRUE(skipped.out.contains(QStringLiteral(
+        "2 righe uguali a elementi già nella sezione, lasciate fuori: riga 2 (Review, come l'elemento 1), "
+        "riga 3 (Wads, come l'elemento 1).\nImportata 1 riga (Review 1).")))
+        << skipped.out.toStdString();
+    EXPECT_EQ(dir.readData("Review.dat").size(), 2 * 1256);
+    EXPECT_EQ(dir.readData("Wads.dat").size(), 1152);
+
+    const CliResult warned = runCli({"import", "in.csv"});
+    ASSERT_EQ(warned.code, 0) << warned.err.toStdString();
+    EXPECT_TRUE(warned.err.contains(QStringLiteral(
+        "Attenzione: 3 righe sono uguali a elementi già nella sezione: riga 2 (Review, come l'elemento 1), "
+        "riga 3 (Wads, come l'elemento 1), riga 4 (Review, come l'elemento 2). Importate comunque; "
+        "--skip-duplicates le lascia fuori.")))
+        << warned.err.toStdString();
+    EXPECT_TRUE(warned.out.contains(QStringLiteral("Importate 3 righe (Review 2, Wads 1).")));
+    EXPECT_EQ(dir.readData("Review.dat").size(), 4 * 1256);
+
+    // check names what the import doubled.
+    const CliResult check = runCli({"check"});
+    EXPECT_EQ(check.code, Cli::kExitProblems);
+    EXPECT_TRUE(check.out.contains(QStringLiteral("Review (Review.dat): 4 elementi\n  - elementi identici (titolo, "
+                                                  "numero e il resto; l'etichetta a parte) in 2 coppie: 1 e 3, 2 e 4")))
+        << check.out.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("in 1 coppia: 1 e 2"))) << check.out.toStdString();
+}
+
+// Counted nouns agree with their count, in every message that has one.
+TEST(Import, OneIsSingular)
+{
+    TestDir dir;
+    writeFile(dir.path() + "/in.csv", kHeader + "Review,a,1,2,,,no\r\n");
+    EXPECT_TRUE(runCli({"import", "--dry-run", "in.csv"}).out.contains(QStringLiteral("Verifica riuscita: 1 riga si può importare (Review 1).")));
+    EXPECT_TRUE(runCli({"import", "in.csv"}).out.contains(QStringLiteral("Importata 1 riga (Review 1).")));
+    writeFile(dir.path() + "/in.csv", kHeader + "Review\r\n");
+    const CliResult bad = runCli({"import", "in.csv"});
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("riga 2: 1 colonna invece di 7.")));
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("Nulla è stato importato: 1 riga del file ha problemi.")));
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+// list: which entries each question finds, in list order, as lines or CSV;
+// the text compared with letter case and accents aside.
+#include "CliRun.h"
+#include "support/testdir.h"
+
+#include "store/Catalogue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kReview = 0, kDemo = 3, kShare = 4;
+
+QByteArray records(int cat, const QList<Record>& recs)
+{
+    QByteArray out;
+    for (const Record& r : recs)
+        out += r.encoded(category(cat).layout);
+    return out;
+}
+
+Record entry(const QByteArray& title, long long pos, qint16 number, const QByteArray& publisher = "",
+             const QByteArray& note = "")
+{
+    Record r;
+    r.title = TitleField(title, pos);
+    r.number = number;
+    r.publisher = fitField(publisher, kPublisherWidth);
+    r.note = fitField(note, kNoteWidth);
+    return r;
+}
+
+class ListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_.writeData("Review.dat", records(kReview, {entry("Grim Fandango", 0, 45), entry("zeta", 1, 44),
+                                                       entry("Citt\xE0 di vetro", 2, 45, "Zefiro"),
+                                                       entry("Alfa", 3, 12, "", "visto in citt\xE0\r\nriga due")}));
+        // A long note, read sixteen bytes at a time; a soft hyphen, which the
+        // collator passes over, inside its word.
+        dir_.writeData("Share.dat", records(kShare, {entry("Drago", 0, 45),
+                                                     entry("Nota lunga", 1, 7, "",
+                                                           "una lunga nota che nomina il d\xADrago bianco e il "
+                                                           "DR\xC0GO nero, e altro ancora")}));
+        dir_.writeData("Demo.dat", records(kDemo, {entry("\xDC" "ber Stra\xDF" "e", 0, -3, "", "Z\xC9" "FIRO")}));
+    }
+    TestDir dir_;
+};
+
+TEST_F(ListTest, Questions)
+{
+    const struct {
+        const char* name;
+        QStringList args;
+        const char* out;
+    } cases[] = {
+        {"everything, categories in tab order, each as its list sorts",
+         {},
+         "Review               12  Alfa\n"
+         "Review               45  Città di vetro\n"
+         "Review               45  Grim Fandango\n"
+         "Review               44  zeta\n"
+         "Demo                 -3  Über Straße\n"
+         "Shareware            45  Drago\n"
+         "Shareware             7  Nota lunga\n"},
+        {"one number", {"--number", "45"},
+         "Review               45  Città di vetro\nReview               45  Grim Fandango\nShareware            45  Drago\n"},
+        {"a range", {"--number", "40-44"}, "Review               44  zeta\n"},
+        {"a range from a negative number", {"--number", "-5-12"},
+         "Review               12  Alfa\nDemo                 -3  Über Straße\nShareware             7  Nota lunga\n"},
+        {"a category by its tab caption", {"--category", "free/shareware"},
+         "Shareware            45  Drago\nShareware             7  Nota lunga\n"},
+        {"a soft hyphen inside a word of a long note", {"--text", "IL DRAGO BIANCO"},
+         "Shareware             7  Nota lunga\n"},
+        {"the accented spelling in the long note", {"--text", "e il dràgo n"}, "Shareware             7  Nota lunga\n"},
+        {"text without accents finds the title and the note", {"--text", "CITTA"},
+         "Review               12  Alfa\nReview               45  Città di vetro\n"},
+        {"text in the publisher, accents the other way", {"--text", "zéfiro"},
+         "Review               45  Città di vetro\nDemo                 -3  Über Straße\n"},
+        {"ß is ss, Ü is u", {"--text", "uber strasse"}, "Demo                 -3  Über Straße\n"},
+        {"a letter the code page lacks stands for its base letter", {"--text", "drāgo"},
+         "Shareware            45  Drago\nShareware             7  Nota lunga\n"},
+        {"filters together", {"--text", "a", "--number", "45", "--category", "Review"},
+         "Review               45  Città di vetro\nReview               45  Grim Fandango\n"},
+        {"nothing found", {"--text", "qxz"}, "Nessun elemento trovato.\n"},
+        {"CSV rows of the export", {"--number", "45", "--format", "csv", "--category", "review.dat"},
+         "category,title,number,vote,publisher,note,flag\r\n"
+         "Review,Città di vetro,45,0,Zefiro,,no\r\nReview,Grim Fandango,45,0,,,no\r\n"},
+        {"CSV finding nothing has its header", {"--text", "qxz", "--format", "csv"},
+         "category,title,number,vote,publisher,note,flag\r\n"},
+    };
+    const auto before = folderBytes(dir_.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = runCli(QStringList{"list"} + c.args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QString::fromUtf8(c.out));
+    }
+    EXPECT_EQ(folderBytes(dir_.path()), before);  // nothing created, nothing changed
+}
+
+TEST_F(ListTest, Refusals)
+{
+    const struct {
+        QStringList args;
+        const char* err;
+    } cases[] = {
+        {{"--number", "quarantacinque"}, "--number vuole un numero o due separati da un trattino"},
+        {{"--number", "50-40"}, "--number vuole un numero"},
+        {{"--category", "Giochi"}, "sezione sconosciuta: \"Giochi\""},
+        {{"--format", "html"}, "formato sconosciuto: \"html\" (righe o csv)"},
+        {{"extra"}, "list non vuole argomenti"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = runCli(QStringList{"list"} + c.args);
+        EXPECT_EQ(r.code, Cli::kExitFailure) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();
+    }
+}
+
+}  // namespace
