@@ -342,7 +342,8 @@ int importRows(const Context& ctx, const ImportOptions& options)
         if (!s.isOk())
             return failed(s);
     }
-    if (!options.dryRun && (!pass || pass->problems.empty())) {
+    // A file with no row writes nothing, so it makes no folder either.
+    if (!options.dryRun && (!pass || (pass->problems.empty() && pass->rows > 0))) {
         if (pass)
             s = reader.rewind();
         if (s.isOk())
@@ -391,7 +392,14 @@ int importRows(const Context& ctx, const ImportOptions& options)
                            .arg(perCategory(pass->adding)));
         return kExitOk;
     }
-    s = cat.commitRewrites();
+    s = cat.commitRewrites(QStringLiteral("importazione di %1 righe da %2").arg(pass->rows).arg(shownName));
+    if (s.code() == Status::Code::Unconfirmed) {
+        fail(ctx, QStringLiteral("Importate %1 righe (%2), ma il disco non ha confermato il salvataggio: %3 "
+                                 "Le righe sono nel catalogo: non vanno importate di nuovo.")
+                      .arg(pass->rows)
+                      .arg(perCategory(pass->adding), s.message()));
+        return kExitFailure;
+    }
     if (!s.isOk()) {
         fail(ctx, QStringLiteral("Importazione non riuscita: %1").arg(s.message()));
         return kExitFailure;

@@ -3,10 +3,10 @@
 // (or ends the process) at the N-th: how the tests prove that no failure and
 // no crash at any step loses or tears a category file.
 //
-// Counted calls: open, read, write, size, truncate, sync, rename, remove,
+// Counted calls: open (createUnique and openStream too), read, write, size, truncate, sync, rename, remove,
 // make folder, flush folder, list folder, copy permissions. (kind(),
 // canWrite(), resolveLinks() and lockDir() only ask.)
-#include "Env.h"
+#include "store/Env.h"
 
 #include <vector>
 
@@ -45,6 +45,8 @@ public:
     static constexpr int kCrashExitCode = 86;
 
     Status openFile(const QString& path, Open mode, std::unique_ptr<File>* result) override;
+    Status createUnique(const QString& near, QString* made, std::unique_ptr<File>* result) override;
+    Status openStream(const QString& path, std::unique_ptr<File>* result) override;
     Status rename(const QString& from, const QString& to) override;
     Status remove(const QString& path) override;
     Status makeDir(const QString& path) override;

@@ -83,6 +83,30 @@ Status FaultEnv::openFile(const QString& path, Open mode, std::unique_ptr<File>*
     return s;
 }
 
+Status FaultEnv::createUnique(const QString& near, QString* made, std::unique_ptr<File>* result)
+{
+    Status s = step("open");
+    if (s.isOk())
+        s = writeAllowed(near);
+    std::unique_ptr<File> file;
+    if (s.isOk())
+        s = base_->createUnique(near, made, &file);
+    if (s.isOk())
+        *result = std::make_unique<FaultFile>(this, std::move(file));
+    return s;
+}
+
+Status FaultEnv::openStream(const QString& path, std::unique_ptr<File>* result)
+{
+    Status s = step("open");
+    std::unique_ptr<File> file;
+    if (s.isOk())
+        s = base_->openStream(path, &file);
+    if (s.isOk())
+        *result = std::make_unique<FaultFile>(this, std::move(file));
+    return s;
+}
+
 Status FaultEnv::rename(const QString& from, const QString& to)
 {
     Status s = step("rename");
