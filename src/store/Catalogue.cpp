@@ -681,28 +681,16 @@ Status Catalogue::commitRewrites(const QString& what)
     }
     // One rename replaces one category atomically; more need the record.
     const bool journaled = moves.size() > 1;
-    if (journaled) {
+    if (journaled)
         s = writeJournal(what, cats);
-        if (!s.isOk()) {
-            // The temporary files go first: a record left without them
-            // names nothing a start-up could complete.
-            abandonRewrites();
-            (void)env_->remove(journalPath());
-            return s;
-        }
-    }
     const std::map<int, Staged> done = std::move(staged_);
     staged_.clear();
 
     int renamed = 0;
-    s = renameFrom(moves, &renamed);
-    if (!s.isOk() && renamed == 0) {
-        for (const QString& temp : temps)
-            (void)env_->remove(temp);
-        if (journaled)
-            (void)env_->remove(journalPath());
-        return s;
-    }
+    if (s.isOk())
+        s = renameFrom(moves, &renamed);
+    if (!s.isOk() && renamed == 0)
+        return undoCommit(temps, journaled, s);
     if (!s.isOk()) {
         // Some categories are new already: the rest must follow.
         const Status again = renameFrom(moves, &renamed);
@@ -711,12 +699,13 @@ Status Catalogue::commitRewrites(const QString& what)
     }
     const bool all = renamed == static_cast<int>(moves.size());
     if (all) {
+        // The record goes last of all, once the renames are on the disk: a
+        // kill at any step before leaves it for the next start-up to see the
+        // commit through and say so. (Its removal needs no flush: should a
+        // power cut bring it back, it names renames already made.)
         Status flushed = syncFolders(targets);
-        if (flushed.isOk() && journaled) {
+        if (flushed.isOk() && journaled)
             flushed = env_->remove(journalPath());
-            if (flushed.isOk())
-                flushed = env_->syncDir(dataDir_);
-        }
         if (!flushed.isOk())
             s = Status::error(Status::Code::Unconfirmed, flushed.message());
     }
@@ -748,6 +737,26 @@ Status Catalogue::commitRewrites(const QString& what)
     return s;
 }
 
+Status Catalogue::undoCommit(const QStringList& temps, bool journaled, const Status& why)
+{
+    // Reported as failed, so no start-up may complete it: the record goes
+    // first and must be gone for good; then the temporary files. Should the
+    // record stay, removing the temporary files makes it name nothing whole,
+    // which a start-up undoes.
+    Status gone = journaled ? env_->remove(journalPath()) : Status::ok();
+    if (gone.isOk() && journaled)
+        gone = env_->syncDir(dataDir_);
+    bool tempsGone = true;
+    for (const QString& temp : temps)
+        tempsGone = env_->remove(temp).isOk() && tempsGone;
+    if (gone.isOk() || tempsGone)
+        return why;
+    return Status::error(why.code(), QStringLiteral("%1 Non è stato possibile annullare del tutto l'operazione: alla "
+                                                    "prossima apertura il catalogo la completerà o la annullerà, "
+                                                    "e lo dirà.")
+                                         .arg(why.message()));
+}
+
 QString Catalogue::journalPath() const
 {
     return dataDir_ + QLatin1Char('/') + QLatin1String(Journal::kFileName);
@@ -758,14 +767,19 @@ Status Catalogue::writeJournal(const QString& what, const std::vector<int>& cats
     Journal::Commit record;
     record.what = what;
     QStringList folders{journalPath()};
+    Status s;
     for (const int cat : cats) {
         const Staged& st = staged_.at(cat);
-        record.entries.push_back({cat, st.bytes, st.temp, st.target});
+        QString id;
+        if (s.isOk())
+            s = env_->fileIdentity(st.temp, &id);
+        record.entries.push_back({cat, st.bytes, id, st.temp, st.target});
         folders << st.temp;
     }
     const QByteArray bytes = Journal::encode(record);
     std::unique_ptr<File> file;
-    Status s = env_->openFile(journalPath(), Env::Open::ReadWriteTruncate, &file);
+    if (s.isOk())
+        s = env_->openFile(journalPath(), Env::Open::ReadWriteTruncate, &file);
     if (s.isOk())
         s = file->writeAt(0, bytes.constData(), bytes.size());
     if (s.isOk())
@@ -843,16 +857,15 @@ void Catalogue::completeOrUndo(bool canWrite)
     std::vector<std::pair<QString, QString>> moves;
     bool anyRenamed = false;
     for (const Journal::Entry& e : record.entries) {
-        QString target, temp;
+        QString target, temp, tempId, targetId;
         qint64 bytesNow = -1;
         if (!rewritePaths(e.cat, &target, &temp).isOk() || target != e.target || temp != e.temp) {
             whole = false;
-        } else if (env_->kind(temp) == Env::Kind::File && lengthOf(env_, temp, &bytesNow).isOk() &&
-                   bytesNow == e.bytes) {
-            moves.emplace_back(temp, target);
-        } else if (env_->kind(temp) == Env::Kind::Missing && lengthOf(env_, target, &bytesNow).isOk() &&
-                   bytesNow == e.bytes) {
+        } else if (env_->fileIdentity(target, &targetId).isOk() && targetId == e.identity) {
             anyRenamed = true;
+        } else if (env_->fileIdentity(temp, &tempId).isOk() && tempId == e.identity &&
+                   lengthOf(env_, temp, &bytesNow).isOk() && bytesNow == e.bytes) {
+            moves.emplace_back(temp, target);
         } else {
             whole = false;
         }
@@ -877,8 +890,6 @@ void Catalogue::completeOrUndo(bool canWrite)
     // Undone: the temporary files go with the other leftovers.
     if (r.failure.isOk())
         r.failure = env_->remove(journalPath());
-    if (r.failure.isOk())
-        r.failure = env_->syncDir(dataDir_);
     if (r.failure.isOk())
         r.outcome = whole ? Recovery::Outcome::Completed : Recovery::Outcome::Undone;
 }

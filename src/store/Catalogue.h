@@ -206,6 +206,8 @@ private:
     // Flushes the folders that hold the given paths.
     Status syncFolders(const QStringList& paths);
     Status writeJournal(const QString& what, const std::vector<int>& cats);
+    // A commit that failed before its first rename: nothing changed.
+    Status undoCommit(const QStringList& temps, bool journaled, const Status& why);
     QString journalPath() const;
     // startUp's part: the commit record and the temporary files left behind.
     void recover();

@@ -59,6 +59,9 @@ public:
     // exist; the path itself when it is no symbolic link or the links go
     // round in a loop.
     virtual QString resolveLinks(const QString& path) = 0;
+    // What tells a file apart from every other one on the system while it
+    // exists (device and inode): it stays the same through a rename.
+    virtual Status fileIdentity(const QString& path, QString* id) = 0;
     // Gives `to` the permission bits of `from`.
     virtual Status copyPermissions(const QString& from, const QString& to) = 0;
     // Takes an advisory lock on a folder, held until *lock is destroyed, so a

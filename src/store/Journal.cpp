@@ -46,8 +46,8 @@ QByteArray encode(const Commit& record)
     QByteArray out = kMagic + '\n';
     out += "what " + escaped(record.what) + '\n';
     for (const Entry& e : record.entries)
-        out += "file " + QByteArray::number(e.cat) + ' ' + QByteArray::number(e.bytes) + ' ' + escaped(e.temp) + ' ' +
-               escaped(e.target) + '\n';
+        out += "file " + QByteArray::number(e.cat) + ' ' + QByteArray::number(e.bytes) + ' ' + escaped(e.identity) +
+               ' ' + escaped(e.temp) + ' ' + escaped(e.target) + '\n';
     out += "end " + QByteArray::number(static_cast<qulonglong>(record.entries.size())) + ' ' +
            QByteArray::number(crc32(out), 16).rightJustified(8, '0') + '\n';
     return out;
@@ -70,15 +70,16 @@ bool decode(const QByteArray& bytes, Commit* record)
             first = false;
         } else if (f[0] == "what" && f.size() == 2) {
             record->what = unescaped(f[1]);
-        } else if (f[0] == "file" && f.size() == 5) {
+        } else if (f[0] == "file" && f.size() == 6) {
             Entry e;
             bool okCat = false, okBytes = false;
             e.cat = f[1].toInt(&okCat);
             e.bytes = f[2].toLongLong(&okBytes);
             if (!okCat || !okBytes || e.cat < 0 || e.cat >= kCategoryCount || e.bytes < 0)
                 return false;
-            e.temp = unescaped(f[3]);
-            e.target = unescaped(f[4]);
+            e.identity = unescaped(f[3]);
+            e.temp = unescaped(f[4]);
+            e.target = unescaped(f[5]);
             record->entries.push_back(e);
         } else if (f[0] == "end" && f.size() == 3) {
             bool okCount = false;

@@ -13,11 +13,14 @@
 //
 //   discario commit 1
 //   what <the operation, percent-encoded>
-//   file <category index 0-16> <bytes> <temporary file> <category file>
+//   file <category index 0-16> <bytes> <identity> <temporary file> <category file>
 //   ...  (one "file" line per category, in the order of the renames)
 //   end <number of file lines> <CRC-32 of every byte before this line, 8 hex digits>
 //
-// Paths are percent-encoded too, so blanks in them cannot split a line. A
+// The identity is the temporary file's device and inode (Env::fileIdentity),
+// which its category file has once renamed: so a start-up tells a rename
+// made from one not made even when both files have the same length. Paths
+// are percent-encoded too, so blanks in them cannot split a line. A
 // record without its "end" line, or whose checksum differs, is incomplete.
 #include <QByteArray>
 #include <QString>
@@ -30,6 +33,7 @@ inline constexpr char kFileName[] = "~commit.jnl";
 struct Entry {
     int cat = -1;
     qint64 bytes = 0;  // the temporary file's length, as flushed
+    QString identity;  // the temporary file's, kept by the rename
     QString temp;      // the temporary file
     QString target;    // the category file it replaces
 };

@@ -360,6 +360,15 @@ public:
         return isLink(native(at)) ? path : at;
     }
 
+    Status fileIdentity(const QString& path, QString* id) override
+    {
+        struct stat st {};
+        if (::stat(native(path).constData(), &st) != 0)
+            return errnoStatus(QStringLiteral("Impossibile esaminare"), path, errno);
+        *id = QStringLiteral("%1:%2").arg(static_cast<qulonglong>(st.st_dev)).arg(static_cast<qulonglong>(st.st_ino));
+        return Status::ok();
+    }
+
     Status copyPermissions(const QString& from, const QString& to) override
     {
         struct stat st {};

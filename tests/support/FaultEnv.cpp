@@ -1,5 +1,6 @@
 #include "FaultEnv.h"
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +58,8 @@ Status FaultEnv::step(const char* what)
         return Status::ok();
     if (mode_ == Mode::Crash)
         ::_exit(kCrashExitCode);
+    if (mode_ == Mode::Kill)
+        ::kill(::getpid(), SIGKILL);
     fired_ = true;
     return Status::ioError(QStringLiteral("Guasto simulato (%1, operazione %2).").arg(QLatin1String(what)).arg(calls_));
 }

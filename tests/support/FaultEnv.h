@@ -5,7 +5,7 @@
 //
 // Counted calls: open (createUnique and openStream too), read, write, size, truncate, sync, rename, remove,
 // make folder, flush folder, list folder, copy permissions. (kind(),
-// canWrite(), resolveLinks() and lockDir() only ask.)
+// canWrite(), resolveLinks(), fileIdentity() and lockDir() only ask.)
 #include "store/Env.h"
 
 #include <vector>
@@ -17,6 +17,7 @@ public:
         FailOnce,  // the N-th call fails, the rest go through
         FailFrom,  // the N-th and every later call fail
         Crash,     // the process ends at once (_exit) at the N-th call
+        Kill,      // the process gets SIGKILL at the N-th call
     };
 
     // `base` must outlive this object.
@@ -55,6 +56,7 @@ public:
     Kind kind(const QString& path) override { return base_->kind(path); }
     bool canWrite(const QString& path) override { return !readOnlyMedium_ && base_->canWrite(path); }
     QString resolveLinks(const QString& path) override { return base_->resolveLinks(path); }
+    Status fileIdentity(const QString& path, QString* id) override { return base_->fileIdentity(path, id); }
     Status copyPermissions(const QString& from, const QString& to) override;
     Status lockDir(const QString& path, std::unique_ptr<Lock>* lock) override { return base_->lockDir(path, lock); }
 
