@@ -698,17 +698,7 @@ Status Catalogue::commitRewrites(const QString& what)
             s = Status::ok();
     }
     const bool all = renamed == static_cast<int>(moves.size());
-    if (all) {
-        // The record goes last of all, once the renames are on the disk: a
-        // kill at any step before leaves it for the next start-up to see the
-        // commit through and say so. (Its removal needs no flush: should a
-        // power cut bring it back, it names renames already made.)
-        Status flushed = syncFolders(targets);
-        if (flushed.isOk() && journaled)
-            flushed = env_->remove(journalPath());
-        if (!flushed.isOk())
-            s = Status::error(Status::Code::Unconfirmed, flushed.message());
-    }
+    Status flushed = all ? syncFolders(targets) : Status::ok();
 
     std::vector<std::pair<int, int>> reopen;  // slot, category
     for (int i = 0; i < renamed; ++i) {
@@ -720,11 +710,22 @@ Status Catalogue::commitRewrites(const QString& what)
                 reopen.emplace_back(n, cat);
     }
     // A slot on a replaced category still reads the old file: open the new one.
-    for (const auto& [n, cat] : reopen) {
-        const Status opened = OpenCategoryFile(cat, n);
-        if (s.isOk())
-            s = opened;
+    Status opened;
+    for (const auto& [n, cat] : reopen)
+        if (const Status o = OpenCategoryFile(cat, n); opened.isOk())
+            opened = o;
+    if (all) {
+        // The record goes last of all, once the renames are on the disk: a
+        // kill at any step before leaves it for the next start-up to see the
+        // commit through and say so. (Its removal needs no flush: should a
+        // power cut bring it back, it names renames already made.)
+        if (flushed.isOk() && journaled)
+            flushed = env_->remove(journalPath());
+        if (!flushed.isOk())
+            s = Status::error(Status::Code::Unconfirmed, flushed.message());
     }
+    if (s.isOk())
+        s = opened;
     if (!all) {
         QStringList replaced, kept;
         for (size_t i = 0; i < cats.size(); ++i)
