@@ -84,14 +84,17 @@ Status FdSink::write(const char* data, qint64 n)
 
 Status AtomicFileSink::open(Env* env, const QString& path, std::unique_ptr<AtomicFileSink>* result)
 {
-    const QString target = env->resolveLinks(path);
     std::unique_ptr<File> file;
-    switch (env->kind(target)) {
+    switch (env->kind(path)) {
     case Env::Kind::Other: {
-        Status s = env->openStream(target, &file);
+        // A device, a pipe, a terminal (/dev/stdout too): written as it is.
+        // NotFound: a link to a file not there yet, made where it leads.
+        Status s = env->openStream(path, &file);
         if (s.isOk())
-            result->reset(new AtomicFileSink(env, target, QString(), std::move(file)));
-        return s;
+            result->reset(new AtomicFileSink(env, path, QString(), std::move(file)));
+        if (s.code() != Status::Code::NotFound)
+            return s;
+        break;
     }
     case Env::Kind::Directory:
         return Status::error(Status::Code::Invalid, QStringLiteral("\"%1\" è una cartella.").arg(path));
@@ -99,6 +102,7 @@ Status AtomicFileSink::open(Env* env, const QString& path, std::unique_ptr<Atomi
     case Env::Kind::Missing:
         break;
     }
+    const QString target = env->resolveLinks(path);
     QString temp;
     Status s = env->createUnique(target, &temp, &file);
     if (s.isOk() && env->kind(target) == Env::Kind::File)
