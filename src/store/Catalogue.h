@@ -3,9 +3,9 @@
 // the numbered file slots, each category's RecordCount and record buffer, and
 // the TransferRecord of copy and move.
 //
-// Slot 1 holds the file of the category that is shown; slot 2 the temporary
-// file of a compaction; slot 50 the file the search across all categories is
-// scanning. Nothing is cached between commands: every command reads what it
+// Slot 1 holds the file of the category that is shown; slot 50 the file the
+// search across all categories is scanning. (Slot 2 is the temporary file's
+// number; a compaction now writes it through the staged rewrite below.) Nothing is cached between commands: every command reads what it
 // needs from the files again.
 //
 // Every write the store reports as done has been flushed to the disk. A failed
