@@ -317,11 +317,9 @@ int importRows(const Context& ctx, const ImportOptions& options)
 
     // The catalogue, locked to the end. A dry run opens it read-only, and a
     // missing data folder is an empty catalogue. An import opens it as the
-    // program does, which makes the data folder when it is missing: so with
-    // no data folder yet the rows are checked first, and the folder is made
-    // only for rows that are all good (then read a second time to be staged).
-    const bool fresh = !options.dryRun && ctx.env->kind(options.folder) == Env::Kind::Directory &&
-                       !hasDataFolder(ctx, options.folder);
+    // program does, which makes the data folder when it is missing, and
+    // reads the file once; should it then write nothing, the folder it made
+    // goes again.
     Catalogue cat(ctx.env, options.folder);
     Csv::Reader reader(source.get());
     std::unique_ptr<Pass> pass;
@@ -334,34 +332,23 @@ int importRows(const Context& ctx, const ImportOptions& options)
             return kExitFailure;
         }
         pass = std::make_unique<Pass>(cat, false, noData);
-    } else if (fresh) {
-        pass = std::make_unique<Pass>(cat, false, true);  // nothing to read or lock yet
-    }
-    if (pass) {
-        s = pass->read(reader);
-        if (!s.isOk())
-            return failed(s);
-    }
-    // A file with no row writes nothing, so it makes no folder either.
-    if (!options.dryRun && (!pass || (pass->problems.empty() && pass->rows > 0))) {
-        if (pass)
-            s = reader.rewind();
-        if (s.isOk())
-            s = openCatalogue(ctx, options.folder, &cat);
+    } else {
+        s = openCatalogue(ctx, options.folder, &cat);
         if (!s.isOk()) {
             fail(ctx, s.message());
             return kExitFailure;
         }
-        const long long checked = pass ? pass->rows : -1;
         pass = std::make_unique<Pass>(cat, true, false);
-        s = pass->read(reader);
-        if (s.isOk() && checked >= 0 && (pass->rows != checked || !pass->problems.empty()))
-            s = Status::error(Status::Code::Corrupt, QStringLiteral("il file è cambiato durante l'importazione."));
-        if (!s.isOk()) {
-            cat.abandonRewrites();
-            return failed(s);
-        }
     }
+    s = pass->read(reader);
+    // Nothing to write: nothing is left behind, not even the data folder.
+    if (!options.dryRun && (!s.isOk() || !pass->problems.empty() || pass->rows == 0)) {
+        cat.abandonRewrites();
+        if (cat.madeDataFolder())
+            (void)ctx.env->removeDir(cat.dataDir());
+    }
+    if (!s.isOk())
+        return failed(s);
 
     if (!pass->problems.empty()) {
         std::stable_sort(pass->problems.begin(), pass->problems.end(),

@@ -113,6 +113,7 @@ Status Catalogue::startUp()
         if (!s.isOk())
             return s;
         found = kDataDirName;
+        madeDataFolder_ = true;
     }
     dataDir_ = baseDir_ + QLatin1Char('/') + found;
     if (env_->kind(dataDir_) != Env::Kind::Directory)

@@ -182,6 +182,8 @@ public:
     Status countMatches(int cat, const QString& needle, int* matches);
 
     QString dataDir() const { return dataDir_; }
+    // Whether startUp() made the data folder (it was missing).
+    bool madeDataFolder() const { return madeDataFolder_; }
     // The category file as named on disk (an existing name that differs only
     // in letter case is the same file).
     Status filePath(int cat, QString* path) const;
@@ -222,6 +224,7 @@ private:
     Env* env_;
     bool readOnly_ = false;
     bool createFiles_ = true;
+    bool madeDataFolder_ = false;
     Recovery recovery_;
     QString baseDir_;
     QString dataDir_;

@@ -45,6 +45,8 @@ public:
     virtual Status rename(const QString& from, const QString& to) = 0;  // atomic replace
     virtual Status remove(const QString& path) = 0;
     virtual Status makeDir(const QString& path) = 0;
+    // Removes an empty folder (a missing one is no failure).
+    virtual Status removeDir(const QString& path) = 0;
     virtual Status syncDir(const QString& path) = 0;
     // Names in a folder (NotFound when the folder does not exist).
     virtual Status listDir(const QString& path, QStringList* names) = 0;

@@ -296,6 +296,13 @@ public:
         return Status::ok();
     }
 
+    Status removeDir(const QString& path) override
+    {
+        if (::rmdir(native(path).constData()) != 0 && errno != ENOENT)
+            return errnoStatus(QStringLiteral("Impossibile eliminare la cartella"), path, errno);
+        return Status::ok();
+    }
+
     Status syncDir(const QString& path) override
     {
         const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

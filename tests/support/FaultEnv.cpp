@@ -134,6 +134,14 @@ Status FaultEnv::makeDir(const QString& path)
     return s.isOk() ? base_->makeDir(path) : s;
 }
 
+Status FaultEnv::removeDir(const QString& path)
+{
+    Status s = step("rmdir");
+    if (s.isOk())
+        s = writeAllowed(path);
+    return s.isOk() ? base_->removeDir(path) : s;
+}
+
 Status FaultEnv::syncDir(const QString& path)
 {
     Status s = step("syncdir");

@@ -4,7 +4,7 @@
 // no crash at any step loses or tears a category file.
 //
 // Counted calls: open (createUnique and openStream too), read, write, size, truncate, sync, rename, remove,
-// make folder, flush folder, list folder, copy permissions. (kind(),
+// make folder, remove folder, flush folder, list folder, copy permissions. (kind(),
 // canWrite(), resolveLinks(), fileIdentity() and lockDir() only ask.)
 #include "store/Env.h"
 
@@ -51,6 +51,7 @@ public:
     Status rename(const QString& from, const QString& to) override;
     Status remove(const QString& path) override;
     Status makeDir(const QString& path) override;
+    Status removeDir(const QString& path) override;
     Status syncDir(const QString& path) override;
     Status listDir(const QString& path, QStringList* names) override;
     Kind kind(const QString& path) override { return base_->kind(path); }
