@@ -566,8 +566,9 @@ void Bench::measureStartUp()
 
 // The command-line companion's export and import of the whole catalogue,
 // run as the built program, each followed by its baseline: the same bytes
-// moved by plain tools, `cat` of what the command reads and `cp` + `sync` of
-// what it writes (the command flushes what it writes, so the copy does too).
+// moved by plain tools. Export: `cat` of what it reads and `cp` + `sync` of
+// what it writes. Import: `cp` + `sync` of the category files it writes (the
+// command flushes what it writes, so the copy does too).
 void Bench::measureExchange()
 {
     const QString cli = QStringLiteral(DISCARIO_CLI);
@@ -629,11 +630,9 @@ void Bench::measureExchange()
             return importedBytes() == catalogueBytes ? ms : -1;
         },
         {},
-        [&]() -> double {
-            const double cat = Baselines::runCommand({QStringLiteral("cat"), csv}, devNull);
-            const double copy = copyAndSync(allFiles());
-            return cat < 0 || copy < 0 ? -1 : cat + copy;
-        });
+        // Copying and flushing the bytes the import writes: what a user
+        // restoring the same files from a copy would wait for.
+        [&]() -> double { return copyAndSync(allFiles()); });
     // The round trip, compared once outside the clock.
     bool identical = imported.has_value();
     for (const Category& c : CategoryTable()) {
@@ -642,7 +641,7 @@ void Bench::measureExchange()
     }
     add(QStringLiteral("discario-cli import into an empty catalogue"), identical ? imported : std::nullopt,
         QStringLiteral("the imported files differ from the exported ones"),
-        QStringLiteral("cat of the CSV + cp, sync 17 files"), 3.0);
+        QStringLiteral("cp, sync of the 17 files it writes"), 2.0);
     QDir(target).removeRecursively();
     QFile::remove(csv);
 }

@@ -287,6 +287,9 @@ bool Form1::Load()
     // is shown over the window's place.
     if (QScreen* screen = QApplication::primaryScreen(); screen && !WindowSystem::isWayland())
         move(screen->availableGeometry().center() - rect().center());
+    // A write killed last time has been completed or undone: said once.
+    if (catalogue_->recovery().found())
+        Modal::message(this, Modal::Icon::Information, Modal::kTitle, catalogue_->recovery().text());
     FillList(0);
     return true;
 }

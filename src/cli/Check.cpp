@@ -192,6 +192,11 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
         fail(ctx, s.message());
         return kExitFailure;
     }
+    // What a killed write left behind that the opening could not clear (it
+    // has been reported by the opening).
+    const Catalogue::Recovery& recovery = cat.recovery();
+    const bool leftBehind = recovery.outcome == Catalogue::Recovery::Outcome::Pending ||
+                            (!recovery.leftovers.isEmpty() && !recovery.leftoversRemoved);
     std::vector<Findings> all;
     int wrong = 0, unreadable = 0;
     long long records = 0;
@@ -225,7 +230,13 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
             for (const int c : retag)
                 if (s.isOk())
                     s = cat.beginRewrite(c, {true, true});
-            s = s.isOk() ? cat.commitRewrites() : (cat.abandonRewrites(), s);
+            s = s.isOk() ? cat.commitRewrites(QStringLiteral("rinumerazione delle etichette"))
+                         : (cat.abandonRewrites(), s);
+            if (s.code() == Status::Code::Unconfirmed) {
+                fail(ctx, QStringLiteral("Etichette rinumerate, ma il disco non ha confermato il salvataggio: %1")
+                              .arg(s.message()));
+                return kExitFailure;
+            }
             if (!s.isOk()) {
                 fail(ctx, QStringLiteral("Rinumerazione non riuscita: %1").arg(s.message()));
                 return kExitFailure;
@@ -242,6 +253,10 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
         }
     }
 
+    if (wrong == 0 && leftBehind) {
+        print(ctx.out, QStringLiteral("Le sezioni sono in ordine, ma restano i file di un'operazione interrotta.\n"));
+        return kExitProblems;
+    }
     if (wrong == 0) {
         print(ctx.out, QStringLiteral("Il catalogo è in ordine: %1, %2.\n")
                            .arg(counted(kCategoryCount, "sezione", "sezioni"), counted(records, "elemento", "elementi")));

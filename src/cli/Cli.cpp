@@ -222,7 +222,15 @@ Status openCatalogue(const Context& ctx, const QString& folder, Catalogue* cat)
     case Env::Kind::Directory:
         break;
     }
+    // Opening never creates a category file: a command that writes nothing
+    // leaves nothing behind.
+    cat->setCreateCategoryFiles(false);
     const Status s = cat->startUp();
+    if (s.isOk() && cat->recovery().found())
+        fail(ctx, cat->recovery().text());
+    // Each command opens the files it reads itself; none stays open for a
+    // rewrite to reopen once its files are replaced.
+    cat->CloseAllFiles();
     if (s.code() == Status::Code::Busy)
         return Status::error(Status::Code::Busy,
                              QStringLiteral("Il catalogo \"%1\" è in uso: Discario (o un altro comando) lo tiene "

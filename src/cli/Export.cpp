@@ -265,6 +265,12 @@ int exportCatalogue(const Context& ctx, const ExportOptions& options)
     s = options.format == Format::Csv ? writeCsv(cat, cats, w) : writeHtml(cat, cats, w);
     if (s.isOk())
         s = sink->finish();
+    if (s.code() == Status::Code::Unconfirmed) {
+        fail(ctx, QStringLiteral("Il file \"%1\" è stato scritto per intero, ma il disco non ha confermato il "
+                                 "salvataggio della cartella: %2")
+                      .arg(options.output, s.message()));
+        return kExitFailure;
+    }
     if (!s.isOk()) {
         fail(ctx, QStringLiteral("Esportazione non riuscita: %1%2")
                       .arg(s.message(), file ? QStringLiteral(" Il file \"%1\" non è stato scritto.").arg(options.output)

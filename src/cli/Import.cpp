@@ -603,11 +603,9 @@ int importRows(const Context& ctx, const ImportOptions& options)
 
     // The catalogue, locked to the end. A dry run opens it read-only, and a
     // missing data folder is an empty catalogue. An import opens it as the
-    // program does, which makes the data folder when it is missing: so with
-    // no data folder yet the rows are checked first, and the folder is made
-    // only for rows that are all good (then read a second time to be staged).
-    const bool fresh = !options.dryRun && ctx.env->kind(options.folder) == Env::Kind::Directory &&
-                       !hasDataFolder(ctx, options.folder);
+    // program does, which makes the data folder when it is missing, and
+    // reads the file once; should it then write nothing, the folder it made
+    // goes again.
     Catalogue cat(ctx.env, options.folder);
     Csv::Reader reader(source.get(), reading.separator);
     std::unique_ptr<Pass> pass;
@@ -620,33 +618,23 @@ int importRows(const Context& ctx, const ImportOptions& options)
             return kExitFailure;
         }
         pass = std::make_unique<Pass>(cat, reading, false, noData, options.skipDuplicates);
-    } else if (fresh) {
-        pass = std::make_unique<Pass>(cat, reading, false, true, options.skipDuplicates);  // nothing to read or lock yet
-    }
-    if (pass) {
-        s = pass->read(reader);
-        if (!s.isOk())
-            return failed(s);
-    }
-    if (!options.dryRun && (!pass || pass->problems.empty())) {
-        if (pass)
-            s = reader.rewind();
-        if (s.isOk())
-            s = openCatalogue(ctx, options.folder, &cat);
+    } else {
+        s = openCatalogue(ctx, options.folder, &cat);
         if (!s.isOk()) {
             fail(ctx, s.message());
             return kExitFailure;
         }
-        const long long checked = pass ? pass->rows : -1;
         pass = std::make_unique<Pass>(cat, reading, true, false, options.skipDuplicates);
-        s = pass->read(reader);
-        if (s.isOk() && checked >= 0 && (pass->rows != checked || !pass->problems.empty()))
-            s = Status::error(Status::Code::Corrupt, QStringLiteral("il file è cambiato durante l'importazione."));
-        if (!s.isOk()) {
-            cat.abandonRewrites();
-            return failed(s);
-        }
     }
+    s = pass->read(reader);
+    // Nothing to write: nothing is left behind, not even the data folder.
+    if (!options.dryRun && (!s.isOk() || !pass->problems.empty() || pass->rows == 0)) {
+        cat.abandonRewrites();
+        if (cat.madeDataFolder())
+            (void)ctx.env->removeDir(cat.dataDir());
+    }
+    if (!s.isOk())
+        return failed(s);
 
     if (!pass->problems.empty()) {
         std::stable_sort(pass->problems.begin(), pass->problems.end(),
@@ -693,6 +681,8 @@ int importRows(const Context& ctx, const ImportOptions& options)
     }
     if (taken == 0) {
         cat.abandonRewrites();
+        if (!options.dryRun && cat.madeDataFolder())
+            (void)ctx.env->removeDir(cat.dataDir());
         print(ctx.out, report + QStringLiteral("Nessuna riga da importare. Nulla è stato scritto.\n"));
         return kExitOk;
     }
@@ -702,7 +692,16 @@ int importRows(const Context& ctx, const ImportOptions& options)
                                          Wording::agreeing(taken, "si può", "si possono"), perCategory(pass->adding)));
         return kExitOk;
     }
-    s = cat.commitRewrites();
+    s = cat.commitRewrites(QStringLiteral("importazione di %1 da %2").arg(counted(taken, "riga", "righe"), shownName));
+    if (s.code() == Status::Code::Unconfirmed) {
+        fail(ctx, QStringLiteral("%1 %2 (%3), ma il disco non ha confermato il salvataggio: %4 "
+                                 "%5 nel catalogo: non %6 di nuovo.")
+                      .arg(Wording::agreeing(taken, "Importata", "Importate"), counted(taken, "riga", "righe"),
+                           perCategory(pass->adding), s.message(),
+                           Wording::agreeing(taken, "La riga è", "Le righe sono"),
+                           Wording::agreeing(taken, "va importata", "vanno importate")));
+        return kExitFailure;
+    }
     if (!s.isOk()) {
         fail(ctx, QStringLiteral("Importazione non riuscita: %1").arg(s.message()));
         return kExitFailure;

@@ -84,21 +84,44 @@ Status FdSink::write(const char* data, qint64 n)
 
 Status AtomicFileSink::open(Env* env, const QString& path, std::unique_ptr<AtomicFileSink>* result)
 {
-    const QString temp = path + QStringLiteral(".part");
     std::unique_ptr<File> file;
-    Status s = env->openFile(temp, Env::Open::ReadWriteTruncate, &file);
-    if (!s.isOk())
+    switch (env->kind(path)) {
+    case Env::Kind::Other: {
+        // A device, a pipe, a terminal (/dev/stdout too): written as it is.
+        // NotFound: a link to a file not there yet, made where it leads.
+        Status s = env->openStream(path, &file);
+        if (s.isOk())
+            result->reset(new AtomicFileSink(env, path, QString(), std::move(file)));
+        if (s.code() != Status::Code::NotFound)
+            return s;
+        break;
+    }
+    case Env::Kind::Directory:
+        return Status::error(Status::Code::Invalid, QStringLiteral("\"%1\" è una cartella.").arg(path));
+    case Env::Kind::File:
+    case Env::Kind::Missing:
+        break;
+    }
+    const QString target = env->resolveLinks(path);
+    QString temp;
+    Status s = env->createUnique(target, &temp, &file);
+    if (s.isOk() && env->kind(target) == Env::Kind::File)
+        s = env->copyPermissions(target, temp);
+    if (!s.isOk()) {
+        file.reset();
+        if (!temp.isEmpty())
+            (void)env->remove(temp);
         return s;
-    result->reset(new AtomicFileSink(env, path, temp, std::move(file)));
+    }
+    result->reset(new AtomicFileSink(env, target, temp, std::move(file)));
     return Status::ok();
 }
 
 AtomicFileSink::~AtomicFileSink()
 {
-    if (!finished_) {
-        file_.reset();
+    file_.reset();
+    if (!finished_ && !temp_.isEmpty())
         (void)env_->remove(temp_);
-    }
 }
 
 Status AtomicFileSink::write(const char* data, qint64 n)
@@ -113,13 +136,15 @@ Status AtomicFileSink::finish()
 {
     Status s = file_->sync();
     file_.reset();
-    if (s.isOk())
-        s = env_->rename(temp_, path_);
+    if (temp_.isEmpty() || !s.isOk())
+        return s;
+    s = env_->rename(temp_, path_);
     if (!s.isOk())
         return s;
     finished_ = true;
-    QString folder = QFileInfo(path_).path();
-    return env_->syncDir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QString folder = QFileInfo(path_).path();
+    s = env_->syncDir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    return s.isOk() ? s : Status::error(Status::Code::Unconfirmed, s.message());
 }
 
 void print(Sink* sink, const QString& text)

@@ -96,10 +96,17 @@ private:
     QString name_;
 };
 
-// A file written whole or not at all: the bytes go to "<path>.part" in the
-// same folder, which finish() flushes to the disk and renames over `path`
-// (then flushes the folder). Until then `path` is untouched; destroying the
-// sink unfinished removes the partial file.
+// An output file given by name. A regular file, or a name not taken yet, is
+// written whole or not at all: the bytes go to a new file beside it whose
+// name no other file has (Env::createUnique), which finish() flushes, gives
+// the old file's permission bits and renames over it, then flushes the
+// folder; until then the file is untouched, and destroying the sink
+// unfinished removes the new one. A symbolic link is followed: the file it
+// leads to is the one replaced, beside it, and the link stays. Anything else
+// (a device, a pipe, a terminal) is written straight, as it is.
+//
+// finish() says Unconfirmed when the file was replaced but the flush of its
+// folder failed: the output is complete, the disk did not confirm it.
 class AtomicFileSink final : public Sink {
 public:
     static Status open(Env* env, const QString& path, std::unique_ptr<AtomicFileSink>* result);
@@ -113,8 +120,8 @@ private:
     {
     }
     Env* env_;
-    QString path_;
-    QString temp_;
+    QString path_;   // where the output lands, links followed
+    QString temp_;   // the new file; empty when written straight
     std::unique_ptr<File> file_;
     qint64 size_ = 0;
     bool finished_ = false;

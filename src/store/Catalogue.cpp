@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 
+#include "Journal.h"
 #include "TitleMatcher.h"
 
 #include <QDir>
@@ -112,6 +113,7 @@ Status Catalogue::startUp()
         if (!s.isOk())
             return s;
         found = kDataDirName;
+        madeDataFolder_ = true;
     }
     dataDir_ = baseDir_ + QLatin1Char('/') + found;
     if (env_->kind(dataDir_) != Env::Kind::Directory)
@@ -124,6 +126,7 @@ Status Catalogue::startUp()
     // write, is still there to be read.
     if (!readOnly_ && !env_->canWrite(dataDir_))
         readOnly_ = true;
+    recover();
     s = OpenCategoryFile(0, kShownSlot);
     if (s.isOk())
         s = CountRecords(0, kShownSlot);
@@ -157,7 +160,7 @@ Status Catalogue::OpenCategoryFile(int cat, int n)
         return s;
     }
     fileReadOnly_[cat] = false;
-    if (!readOnly_) {
+    if (!readOnly_ && (createFiles_ || env_->kind(path) != Env::Kind::Missing)) {
         s = openPath(n, cat, path, Env::Open::ReadWriteCreate);
         if (s.code() != Status::Code::Denied)
             return s;
@@ -445,25 +448,23 @@ Status Catalogue::findRecordToDrop(int cat, File* src, long long total, const QB
     return Status::ok();
 }
 
-Status Catalogue::renameAll(const std::vector<std::pair<QString, QString>>& moves, int* done)
+Status Catalogue::renameFrom(const std::vector<std::pair<QString, QString>>& moves, int* done)
 {
-    // Back to back, nothing in between: the time in which some categories are
-    // replaced and others not is only that of the rename calls themselves.
-    *done = 0;
-    for (const auto& [temp, target] : moves) {
-        Status s = env_->rename(temp, target);
-        if (!s.isOk()) {
-            for (size_t i = static_cast<size_t>(*done); i < moves.size(); ++i)
-                (void)env_->remove(moves[i].first);
+    // Back to back, nothing in between.
+    for (size_t i = static_cast<size_t>(*done); i < moves.size(); ++i) {
+        Status s = env_->rename(moves[i].first, moves[i].second);
+        if (!s.isOk())
             return s;
-        }
         ++*done;
     }
-    // The folders whose entries changed: the data folder, and wherever a
-    // category's symbolic link led.
+    return Status::ok();
+}
+
+Status Catalogue::syncFolders(const QStringList& paths)
+{
     QStringList folders;
-    for (const auto& move : moves) {
-        const QString folder = move.second.left(move.second.lastIndexOf(QLatin1Char('/')));
+    for (const QString& path : paths) {
+        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
         if (!folders.contains(folder))
             folders << folder;
     }
@@ -483,6 +484,13 @@ Status Catalogue::rewritePaths(int cat, QString* target, QString* temp) const
     // A category file that is a symbolic link is replaced where it leads, so
     // the link stays and its file changes; the temporary file is made beside
     // that file, as a rename must stay within one file system.
+    if (env_->kind(named) == Env::Kind::Other) {
+        // A link that leads nowhere, a pipe, a device: never replaced by a
+        // file. Opening it says what it is.
+        std::unique_ptr<File> file;
+        s = env_->openFile(named, Env::Open::ReadOnly, &file);
+        return s.isOk() ? Status::error(Status::Code::Invalid, QStringLiteral("\"%1\" non è un file.").arg(named)) : s;
+    }
     *target = env_->resolveLinks(named);
     if (*target == named)
         return resolve(QString::fromLatin1(category(cat).tempFileName), temp);
@@ -497,45 +505,16 @@ Status Catalogue::CompactCategory(int cat, const QByteArray& titleField, long lo
     Slot* shown = slot(kShownSlot);
     if (!shown || shown->cat != cat)
         return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));
-    const Category& c = category(cat);
-    QString target, temp;
-    Status s = rewritePaths(cat, &target, &temp);
-    if (!s.isOk())
-        return s;
-
-    // The temporary file starts empty, whatever an interrupted run left there.
-    s = openPath(kTempSlot, cat, temp, Env::Open::ReadWriteTruncate);
-    if (s.isOk())
-        s = env_->copyPermissions(target, temp);
-    const QByteArray key = fitField(titleField, kTitleFieldWidth);
     qint64 bytes = 0;
-    long long drop = -1, written = 0;
+    RewriteOptions drop;
+    drop.renumberTags = true;
+    Status s = shown->file->size(&bytes);
     if (s.isOk())
-        s = shown->file->size(&bytes);
+        s = findRecordToDrop(cat, shown->file.get(), bytes / category(cat).recordLength,
+                             fitField(titleField, kTitleFieldWidth), recordNumber, &drop.dropRecord);
     if (s.isOk())
-        s = findRecordToDrop(cat, shown->file.get(), bytes / c.recordLength, key, recordNumber, &drop);
-    if (s.isOk())
-        s = copyRecords(cat, shown->file.get(), bytes / c.recordLength, drop, true, slot(kTempSlot)->file.get(),
-                        &written);
-    if (s.isOk())
-        s = slot(kTempSlot)->file->sync();
-    CloseAllFiles();
-    int renamed = 0;
-    if (s.isOk())
-        s = renameAll({{temp, target}}, &renamed);  // the one step that replaces the category
-    else
-        (void)env_->remove(temp);
-    if (renamed == 0) {
-        const Status reopen = OpenCategoryFile(cat, kShownSlot);
-        if (reopen.isOk())
-            (void)CountRecords(cat, kShownSlot);
-        return s;
-    }
-    const Status flushed = s;
-    s = OpenCategoryFile(cat, kShownSlot);
-    if (s.isOk())
-        s = CountRecords(cat, kShownSlot);
-    return s.isOk() ? flushed : s;
+        s = beginRewrite(cat, drop);
+    return s.isOk() ? commitRewrites() : s;
 }
 
 Status Catalogue::measureCategory(int cat, long long* records, qint64* bytes)
@@ -562,6 +541,10 @@ Status Catalogue::beginRewrite(int cat, RewriteOptions options)
 {
     if (readOnly_)
         return refuseWrite();
+    if (recovery_.outcome == Recovery::Outcome::Pending)
+        return Status::error(Status::Code::Invalid,
+                             QStringLiteral("Un'operazione interrotta non è ancora stata completata: %1")
+                                 .arg(recovery_.failure.message()));
     if (staged_.count(cat))
         return Status::error(Status::Code::Invalid, QStringLiteral("La sezione %1 è già in riscrittura.")
                                                         .arg(category(cat).name()));
@@ -594,7 +577,7 @@ Status Catalogue::beginRewrite(int cat, RewriteOptions options)
         s = env_->copyPermissions(st.target, st.temp);
     const long long total = bytes / c.recordLength;
     if (src && s.isOk())
-        s = copyRecords(cat, src.get(), total, -1, options.renumberTags, st.file.get(), &st.records);
+        s = copyRecords(cat, src.get(), total, options.dropRecord, options.renumberTags, st.file.get(), &st.records);
     st.bytes = st.records * c.recordLength;
     const qint64 tail = bytes - total * c.recordLength;
     if (s.isOk() && options.keepPartialTail && tail > 0) {
@@ -674,7 +657,7 @@ Status Catalogue::writePending(int cat, Staged& st, bool all)
     return s;
 }
 
-Status Catalogue::commitRewrites()
+Status Catalogue::commitRewrites(const QString& what)
 {
     // Every temporary file complete and on the disk before the first rename.
     Status s;
@@ -689,16 +672,35 @@ Status Catalogue::commitRewrites()
     }
     std::vector<std::pair<QString, QString>> moves;
     std::vector<int> cats;
+    QStringList temps, targets;
     for (auto& [cat, st] : staged_) {
         st.file.reset();
         moves.emplace_back(st.temp, st.target);
         cats.push_back(cat);
+        temps << st.temp;
+        targets << st.target;
     }
+    // One rename replaces one category atomically; more need the record.
+    const bool journaled = moves.size() > 1;
+    if (journaled)
+        s = writeJournal(what, cats);
     const std::map<int, Staged> done = std::move(staged_);
     staged_.clear();
 
     int renamed = 0;
-    s = renameAll(moves, &renamed);
+    if (s.isOk())
+        s = renameFrom(moves, &renamed);
+    if (!s.isOk() && renamed == 0)
+        return undoCommit(temps, journaled, s);
+    if (!s.isOk()) {
+        // Some categories are new already: the rest must follow.
+        const Status again = renameFrom(moves, &renamed);
+        if (again.isOk())
+            s = Status::ok();
+    }
+    const bool all = renamed == static_cast<int>(moves.size());
+    Status flushed = all ? syncFolders(targets) : Status::ok();
+
     std::vector<std::pair<int, int>> reopen;  // slot, category
     for (int i = 0; i < renamed; ++i) {
         const int cat = cats[static_cast<size_t>(i)];
@@ -709,19 +711,84 @@ Status Catalogue::commitRewrites()
                 reopen.emplace_back(n, cat);
     }
     // A slot on a replaced category still reads the old file: open the new one.
-    for (const auto& [n, cat] : reopen) {
-        const Status opened = OpenCategoryFile(cat, n);
-        if (s.isOk())
-            s = opened;
+    Status opened;
+    for (const auto& [n, cat] : reopen)
+        if (const Status o = OpenCategoryFile(cat, n); opened.isOk())
+            opened = o;
+    if (all) {
+        // The record goes last of all, once the renames are on the disk: a
+        // kill at any step before leaves it for the next start-up to see the
+        // commit through and say so. (Its removal needs no flush: should a
+        // power cut bring it back, it names renames already made.)
+        if (flushed.isOk() && journaled)
+            flushed = env_->remove(journalPath());
+        if (!flushed.isOk())
+            s = Status::error(Status::Code::Unconfirmed, flushed.message());
     }
-    if (!s.isOk() && renamed > 0 && renamed < static_cast<int>(moves.size())) {
+    if (s.isOk())
+        s = opened;
+    if (!all) {
         QStringList replaced, kept;
         for (size_t i = 0; i < cats.size(); ++i)
             (static_cast<int>(i) < renamed ? replaced : kept) << category(cats[i]).name();
-        return Status::error(s.code(), QStringLiteral("%1 Sezioni già sostituite: %2; sezioni rimaste come erano: %3.")
-                                           .arg(s.message(), replaced.join(QStringLiteral(", ")),
-                                                kept.join(QStringLiteral(", "))));
+        return Status::error(Status::Code::Unconfirmed,
+                             QStringLiteral("%1 Sezioni già sostituite: %2; sezioni non ancora sostituite: %3. "
+                                            "Alla prossima apertura il catalogo completerà l'operazione.")
+                                 .arg(s.message(), replaced.join(QStringLiteral(", ")), kept.join(QStringLiteral(", "))));
     }
+    return s;
+}
+
+Status Catalogue::undoCommit(const QStringList& temps, bool journaled, const Status& why)
+{
+    // Reported as failed, so no start-up may complete it: the record goes
+    // first and must be gone for good; then the temporary files. Should the
+    // record stay, removing the temporary files makes it name nothing whole,
+    // which a start-up undoes.
+    Status gone = journaled ? env_->remove(journalPath()) : Status::ok();
+    if (gone.isOk() && journaled)
+        gone = env_->syncDir(dataDir_);
+    bool tempsGone = true;
+    for (const QString& temp : temps)
+        tempsGone = env_->remove(temp).isOk() && tempsGone;
+    if (gone.isOk() || tempsGone)
+        return why;
+    return Status::error(why.code(), QStringLiteral("%1 Non è stato possibile annullare del tutto l'operazione: alla "
+                                                    "prossima apertura il catalogo la completerà o la annullerà, "
+                                                    "e lo dirà.")
+                                         .arg(why.message()));
+}
+
+QString Catalogue::journalPath() const
+{
+    return dataDir_ + QLatin1Char('/') + QLatin1String(Journal::kFileName);
+}
+
+Status Catalogue::writeJournal(const QString& what, const std::vector<int>& cats)
+{
+    Journal::Commit record;
+    record.what = what;
+    QStringList folders{journalPath()};
+    Status s;
+    for (const int cat : cats) {
+        const Staged& st = staged_.at(cat);
+        QString id;
+        if (s.isOk())
+            s = env_->fileIdentity(st.temp, &id);
+        record.entries.push_back({cat, st.bytes, id, st.temp, st.target});
+        folders << st.temp;
+    }
+    const QByteArray bytes = Journal::encode(record);
+    std::unique_ptr<File> file;
+    if (s.isOk())
+        s = env_->openFile(journalPath(), Env::Open::ReadWriteTruncate, &file);
+    if (s.isOk())
+        s = file->writeAt(0, bytes.constData(), bytes.size());
+    if (s.isOk())
+        s = file->sync();
+    // The names of the record and of the temporary files on the disk too.
+    if (s.isOk())
+        s = syncFolders(folders);
     return s;
 }
 
@@ -732,4 +799,162 @@ void Catalogue::abandonRewrites()
         (void)env_->remove(st.temp);
     }
     staged_.clear();
+}
+
+// ---- Recovery at start-up ----
+//
+// The folder lock is held: no other commit can be running, so a commit
+// record or a temporary file found now was left by one that was killed.
+
+void Catalogue::recover()
+{
+    recovery_ = Recovery();
+    const bool canWrite = env_->canWrite(dataDir_);
+    completeOrUndo(canWrite);
+    clearLeftovers(canWrite && recovery_.outcome != Recovery::Outcome::Pending);
+}
+
+namespace {
+
+// The length of a file, read without creating it.
+Status lengthOf(Env* env, const QString& path, qint64* bytes)
+{
+    std::unique_ptr<File> file;
+    Status s = env->openFile(path, Env::Open::ReadOnly, &file);
+    return s.isOk() ? file->size(bytes) : s;
+}
+
+}  // namespace
+
+void Catalogue::completeOrUndo(bool canWrite)
+{
+    if (env_->kind(journalPath()) == Env::Kind::Missing)
+        return;
+    Recovery& r = recovery_;
+    r.outcome = Recovery::Outcome::Pending;
+    std::unique_ptr<File> file;
+    qint64 size = 0, got = 0;
+    QByteArray bytes;
+    r.failure = env_->openFile(journalPath(), Env::Open::ReadOnly, &file);
+    if (r.failure.isOk())
+        r.failure = file->size(&size);
+    if (r.failure.isOk()) {
+        bytes.resize(std::min<qint64>(size, 1 << 20));
+        r.failure = file->readAt(0, bytes.data(), bytes.size(), &got);
+        bytes.truncate(got);
+    }
+    file.reset();
+    if (!r.failure.isOk())
+        return;
+    Journal::Commit record;
+    bool whole = Journal::decode(bytes, &record);
+    r.what = record.what;
+    for (const Journal::Entry& e : record.entries)
+        r.categories << category(e.cat).name();
+
+    // Whether each rename is still to be made (its temporary file whole) or
+    // made already (the category file has the new length). Only the paths a
+    // rewrite of that category uses now are ever touched, whatever the
+    // record says.
+    std::vector<std::pair<QString, QString>> moves;
+    bool anyRenamed = false;
+    for (const Journal::Entry& e : record.entries) {
+        QString target, temp, tempId, targetId;
+        qint64 bytesNow = -1;
+        if (!rewritePaths(e.cat, &target, &temp).isOk() || target != e.target || temp != e.temp) {
+            whole = false;
+        } else if (env_->fileIdentity(target, &targetId).isOk() && targetId == e.identity) {
+            anyRenamed = true;
+        } else if (env_->fileIdentity(temp, &tempId).isOk() && tempId == e.identity &&
+                   lengthOf(env_, temp, &bytesNow).isOk() && bytesNow == e.bytes) {
+            moves.emplace_back(temp, target);
+        } else {
+            whole = false;
+        }
+    }
+    if (!canWrite) {
+        r.failure = Status::error(Status::Code::Denied, QStringLiteral("la cartella dei dati non si può scrivere"));
+        return;
+    }
+    if (!whole && anyRenamed) {
+        r.failure = Status::error(Status::Code::Corrupt,
+                                  QStringLiteral("il file \"%1\" non corrisponde ai file che nomina")
+                                      .arg(QLatin1String(Journal::kFileName)));
+        return;
+    }
+    QStringList targets;
+    for (const auto& move : moves)
+        targets << move.second;
+    int done = 0;
+    r.failure = whole ? renameFrom(moves, &done) : Status::ok();
+    if (r.failure.isOk() && whole)
+        r.failure = syncFolders(targets);
+    // Undone: the temporary files go with the other leftovers.
+    if (r.failure.isOk())
+        r.failure = env_->remove(journalPath());
+    if (r.failure.isOk())
+        r.outcome = whole ? Recovery::Outcome::Completed : Recovery::Outcome::Undone;
+}
+
+void Catalogue::clearLeftovers(bool canWrite)
+{
+    Recovery& r = recovery_;
+    bool removed = true;
+    for (const Category& c : CategoryTable()) {
+        QString target, temp;
+        if (!rewritePaths(c.panelIndex, &target, &temp).isOk() || env_->kind(temp) != Env::Kind::File)
+            continue;
+        qint64 bytes = 0;
+        (void)lengthOf(env_, temp, &bytes);
+        r.leftovers << (temp.startsWith(dataDir_ + QLatin1Char('/')) ? temp.mid(dataDir_.size() + 1) : temp);
+        r.leftoverBytes += bytes;
+        const Status s = canWrite ? env_->remove(temp) : Status::ok();
+        removed = removed && canWrite && s.isOk();
+        if (!s.isOk() && r.failure.isOk())
+            r.failure = s;
+    }
+    r.leftoversRemoved = removed && !r.leftovers.isEmpty();
+}
+
+QString Catalogue::Recovery::text() const
+{
+    const QString op = what.isEmpty() ? QStringLiteral("Un'operazione interrotta")
+                                      : QStringLiteral("Un'operazione interrotta (%1)").arg(what);
+    QStringList lines;
+    switch (outcome) {
+    case Outcome::None:
+        break;
+    case Outcome::Completed:
+        lines << QStringLiteral("%1 è stata completata ora: le sezioni %2 hanno tutte il contenuto nuovo. "
+                                "Non va ripetuta.")
+                     .arg(op, categories.join(QStringLiteral(", ")));
+        break;
+    case Outcome::Undone:
+        lines << QStringLiteral("%1 è stata annullata: nessuna sezione è cambiata, la si può ripetere.").arg(op);
+        break;
+    case Outcome::Pending:
+        lines << QStringLiteral("%1 sulle sezioni %2 non si è potuta né completare né annullare (%3): quelle "
+                                "sezioni possono avere in parte il contenuto vecchio e in parte il nuovo. "
+                                "Riaprire il catalogo dove si può scrivere per completarla.")
+                     .arg(op, categories.join(QStringLiteral(", ")), failure.message());
+        break;
+    }
+    if (!leftovers.isEmpty()) {
+        const QString size = leftoverBytes >= 1000000
+                                 ? QStringLiteral("%1 MB").arg(double(leftoverBytes) / 1e6, 0, 'f', 1)
+                                 : QStringLiteral("%1 byte").arg(leftoverBytes);
+        const QString files = QStringLiteral("%1 (%2)").arg(leftovers.join(QStringLiteral(", ")), size);
+        if (leftoversRemoved)
+            lines << (outcome == Outcome::None
+                          ? QStringLiteral("Rimossi i file temporanei lasciati da un'operazione interrotta prima "
+                                           "che cambiasse qualcosa: %1. Nessuna sezione è cambiata.")
+                                .arg(files)
+                          : QStringLiteral("Rimossi i file temporanei: %1.").arg(files));
+        else
+            lines << QStringLiteral("File temporanei lasciati da un'operazione interrotta, rimasti al loro posto: %1.")
+                         .arg(files);
+    }
+    if (outcome != Outcome::Pending && !failure.isOk())
+        lines << failure.message();
+    return lines.join(QLatin1Char('\n'));
 }

@@ -3,9 +3,9 @@
 // the numbered file slots, each category's RecordCount and record buffer, and
 // the TransferRecord of copy and move.
 //
-// Slot 1 holds the file of the category that is shown; slot 2 the temporary
-// file of a compaction; slot 50 the file the search across all categories is
-// scanning. Nothing is cached between commands: every command reads what it
+// Slot 1 holds the file of the category that is shown; slot 50 the file the
+// search across all categories is scanning. (Slot 2 is the temporary file's
+// number; a compaction now writes it through the staged rewrite below.) Nothing is cached between commands: every command reads what it
 // needs from the files again.
 //
 // Every write the store reports as done has been flushed to the disk. A failed
@@ -68,9 +68,10 @@ public:
     // Rewrites the category (its file in slot 1) without record `recordNumber`,
     // whose TitleField must equal `titleField`; when it does not (the file was
     // changed meanwhile), the first record with that TitleField goes instead.
-    // The remaining tags are renumbered. The new file replaces the old one in
-    // one atomic rename; on any failure the old file stays as it was, the
-    // temporary file is removed, and slot 1 holds the category file again.
+    // The remaining tags are renumbered and a partial record at the end is
+    // dropped. It is the staged rewrite below with one record left out: on a
+    // failure before the rename the old file stays as it was and slot 1 holds
+    // it; Unconfirmed when the file was replaced but the folder flush failed.
     Status CompactCategory(int cat, const QByteArray& titleField, long long recordNumber);
 
     // ---- Replacing whole categories, one or several at once ----
@@ -79,17 +80,25 @@ public:
     // category table) and copies the category's whole records into it;
     // stageRecords() adds records after them; commitRewrites() writes what
     // is left, flushes every temporary file to the disk and only then renames
-    // each over its category file, one right after the other, then flushes
-    // the folder. Until the first rename every category file is as it was: a
-    // failure before it removes the temporary files and changes nothing, as
-    // does abandonRewrites() (and the destructor). What remains between two
-    // renames: a crash there leaves the earlier categories replaced and the
-    // later ones as they were, each file whole; a failed rename stops the
-    // batch there and its message names both groups. Refused (ReadOnly) in
-    // read-only mode. Records are flushed once per file, never one by one.
+    // each over its category file, then flushes the folder. Until the first
+    // rename every category file is as it was: a failure before it removes
+    // the temporary files and changes nothing, as does abandonRewrites() (and
+    // the destructor). Refused (ReadOnly) in read-only mode. Records are
+    // flushed once per file, never one by one.
+    //
+    // Several categories are replaced all or nothing, even when the process
+    // is killed at any instant: before the first rename a commit record
+    // (Journal.h) is written and flushed in the data folder, and it is
+    // removed after the last rename has been flushed. The next startUp()
+    // completes or undoes what a kill interrupted (see recovery()). A failed
+    // rename after others is tried once more; if it fails again the record
+    // stays for the next start-up to complete, and the message says so.
+    // Once every category is replaced, a failed flush of the folder is
+    // Unconfirmed: the new contents are in place, the disk did not confirm.
     struct RewriteOptions {
         bool renumberTags = false;     // each record's tag set to its position
         bool keepPartialTail = false;  // a partial record at the end is kept (then nothing can be added)
+        long long dropRecord = -1;     // this record (from 0) is left out
     };
     Status beginRewrite(int cat, RewriteOptions options);
     // Whole records of the category's layout, after those already staged.
@@ -99,8 +108,41 @@ public:
     Status stageRecord(int cat, const Record& record);
     // The records the category will hold once committed (0 when not begun).
     long long stagedRecords(int cat) const;
-    Status commitRewrites();
+    // `what` names the operation in the commit record, for the message of a
+    // recovery ("importazione di 5 righe da nuovi.csv").
+    Status commitRewrites(const QString& what = QString());
     void abandonRewrites();
+
+    // What startUp() found of an interrupted write and what it did about it:
+    // a commit record completed or undone, temporary files left behind by a
+    // killed rewrite removed. Acted upon whenever the data folder can be
+    // written, read-only mode or not; otherwise only reported.
+    struct Recovery {
+        enum class Outcome {
+            None,       // no commit record
+            Completed,  // every category of the interrupted commit holds its new content
+            Undone,     // the commit record was incomplete: no category changed
+            Pending,    // a record was found and could not be acted upon (read-only folder, failure)
+        };
+        Outcome outcome = Outcome::None;
+        QString what;                // the interrupted operation, when its record names it
+        QStringList categories;      // the categories the record names
+        QStringList leftovers;       // temporary files found, as named on disk
+        qint64 leftoverBytes = 0;
+        bool leftoversRemoved = false;
+        Status failure;              // what went wrong while recovering
+
+        bool found() const { return outcome != Outcome::None || !leftovers.isEmpty(); }
+        // One notice for the user, empty when nothing was found.
+        QString text() const;
+    };
+    const Recovery& recovery() const { return recovery_; }
+
+    // When false, no category file is ever created by opening it: a missing
+    // one opens as an empty category that cannot be written, as in read-only
+    // mode (rewrites still create what they commit). For commands that must
+    // leave no file behind when they write nothing. Chosen before startUp.
+    void setCreateCategoryFiles(bool create) { createFiles_ = create; }
 
     // The record (from 1) of the file in the slot that holds titleField: the
     // one its tag names when it does, else the first that does (a file whose
@@ -140,6 +182,8 @@ public:
     Status countMatches(int cat, const QString& needle, int* matches);
 
     QString dataDir() const { return dataDir_; }
+    // Whether startUp() made the data folder (it was missing).
+    bool madeDataFolder() const { return madeDataFolder_; }
     // The category file as named on disk (an existing name that differs only
     // in letter case is the same file).
     Status filePath(int cat, QString* path) const;
@@ -158,10 +202,19 @@ private:
                        long long* written);
     Status findRecordToDrop(int cat, File* src, long long total, const QByteArray& titleField,
                             long long recordNumber, long long* drop);
-    // Renames each temporary file over its category file, then flushes the
-    // folder. *done counts the renames made; after a failed one the
-    // temporary files not yet renamed are removed.
-    Status renameAll(const std::vector<std::pair<QString, QString>>& moves, int* done);
+    // The renames of a commit, in order, from the first not yet made;
+    // *done counts those made so far.
+    Status renameFrom(const std::vector<std::pair<QString, QString>>& moves, int* done);
+    // Flushes the folders that hold the given paths.
+    Status syncFolders(const QStringList& paths);
+    Status writeJournal(const QString& what, const std::vector<int>& cats);
+    // A commit that failed before its first rename: nothing changed.
+    Status undoCommit(const QStringList& temps, bool journaled, const Status& why);
+    QString journalPath() const;
+    // startUp's part: the commit record and the temporary files left behind.
+    void recover();
+    void completeOrUndo(bool canWrite);
+    void clearLeftovers(bool canWrite);
 
     // The refusal of a write to a read-only catalogue (cat < 0) or category file.
     Status refuseWrite(int cat = -1) const;
@@ -170,6 +223,9 @@ private:
 
     Env* env_;
     bool readOnly_ = false;
+    bool createFiles_ = true;
+    bool madeDataFolder_ = false;
+    Recovery recovery_;
     QString baseDir_;
     QString dataDir_;
     std::unique_ptr<Env::Lock> lock_;

@@ -29,23 +29,41 @@ public:
     // ReadOnly opens an existing file and never creates one: NotFound when it
     // is missing; its writes, truncations and flushes fail. Every mode refuses
     // a path that is not a regular file (a folder, a pipe, a device), saying
-    // what it is, without opening it.
+    // what it is, without opening it, and a symbolic link that leads nowhere
+    // (Invalid): no mode creates a file at the end of such a link.
     enum class Open { ReadWriteCreate, ReadWriteTruncate, ReadOnly };
     virtual Status openFile(const QString& path, Open mode, std::unique_ptr<File>* result) = 0;
+    // Makes a new, empty file beside `near` (in its folder) whose name is
+    // near's name, a dot, six characters no other file there has, and
+    // ".part", as mkstemp does; its permission bits are those a new file
+    // gets (0666 less the umask). *made gets its path.
+    virtual Status createUnique(const QString& near, QString* made, std::unique_ptr<File>* result) = 0;
+    // Opens for writing, as it is, a path that is no regular file: a device,
+    // a pipe, a terminal. Writes go out in order (the offset is ignored); a
+    // flush the target cannot do (a pipe, a terminal) succeeds.
+    virtual Status openStream(const QString& path, std::unique_ptr<File>* result) = 0;
     virtual Status rename(const QString& from, const QString& to) = 0;  // atomic replace
     virtual Status remove(const QString& path) = 0;
     virtual Status makeDir(const QString& path) = 0;
+    // Removes an empty folder (a missing one is no failure).
+    virtual Status removeDir(const QString& path) = 0;
     virtual Status syncDir(const QString& path) = 0;
     // Names in a folder (NotFound when the folder does not exist).
     virtual Status listDir(const QString& path, QStringList* names) = 0;
+    // Missing: nothing has that name. A symbolic link that leads nowhere (to
+    // nothing, or round in a loop) is Other, never Missing.
     enum class Kind { Missing, File, Directory, Other };
     virtual Kind kind(const QString& path) = 0;
     // Whether this process may write the file or folder (false on a read-only
     // medium, or without permission).
     virtual bool canWrite(const QString& path) = 0;
-    // The file a symbolic link leads to, followed to its end; the path itself
-    // when it is no symbolic link (or leads nowhere).
+    // The file a symbolic link leads to, followed to its end, which need not
+    // exist; the path itself when it is no symbolic link or the links go
+    // round in a loop.
     virtual QString resolveLinks(const QString& path) = 0;
+    // What tells a file apart from every other one on the system while it
+    // exists (device and inode): it stays the same through a rename.
+    virtual Status fileIdentity(const QString& path, QString* id) = 0;
     // Gives `to` the permission bits of `from`.
     virtual Status copyPermissions(const QString& from, const QString& to) = 0;
     // Takes an advisory lock on a folder, held until *lock is destroyed, so a

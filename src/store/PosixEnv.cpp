@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <csignal>
@@ -102,6 +103,49 @@ private:
     QString path_;
 };
 
+// A device, pipe or terminal written as it is: in order, with write().
+class StreamFile final : public File {
+public:
+    StreamFile(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
+    ~StreamFile() override { ::close(fd_); }
+
+    Status readAt(qint64, char*, qint64, qint64* got) override
+    {
+        *got = 0;
+        return Status::ok();
+    }
+    Status writeAt(qint64, const char* data, qint64 n) override
+    {
+        qint64 done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(fd_, data + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return errnoStatus(QStringLiteral("Impossibile scrivere"), path_, w < 0 ? errno : ENOSPC);
+            done += w;
+        }
+        return Status::ok();
+    }
+    Status size(qint64* bytes) override
+    {
+        *bytes = 0;
+        return Status::ok();
+    }
+    Status truncate(qint64) override { return Status::ok(); }
+    Status sync() override
+    {
+        // Pipes, terminals and many devices cannot be flushed: nothing waits.
+        if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+            return errnoStatus(QStringLiteral("Impossibile salvare su disco"), path_, errno);
+        return Status::ok();
+    }
+
+private:
+    int fd_;
+    QString path_;
+};
+
 class FdLock final : public Env::Lock {
 public:
     explicit FdLock(int fd) : fd_(fd) {}
@@ -134,6 +178,39 @@ Status notRegular(const QString& path, mode_t mode)
                          QStringLiteral("Impossibile aprire \"%1\": non è un file normale ma %2.").arg(path, kindOf(mode)));
 }
 
+// Whether the path is a symbolic link (which stat() could not follow).
+bool isLink(const QByteArray& name)
+{
+    struct stat st {};
+    return ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+Status leadsNowhere(const QString& path, int err)
+{
+    return Status::error(Status::Code::Invalid,
+                         err == ELOOP ? QStringLiteral("Impossibile aprire \"%1\": i collegamenti simbolici girano "
+                                                       "in tondo senza arrivare a un file.")
+                                            .arg(path)
+                                      : QStringLiteral("Impossibile aprire \"%1\": è un collegamento simbolico a un "
+                                                       "file che non esiste (un disco non montato?).")
+                                            .arg(path));
+}
+
+// The target of one symbolic link, relative ones taken from the link's folder.
+QString linkTarget(const QString& link)
+{
+    const QByteArray name = native(link);
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlink(name.constData(), target.data(), static_cast<size_t>(target.size()));
+    if (n <= 0 || n >= target.size())
+        return QString();
+    const QString to = QFile::decodeName(target.left(n));
+    if (to.startsWith(QLatin1Char('/')))
+        return to;
+    const qsizetype slash = link.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? to : link.left(slash + 1) + to;
+}
+
 class PosixEnv final : public Env {
 public:
     Status openFile(const QString& path, Open mode, std::unique_ptr<File>* result) override
@@ -144,8 +221,10 @@ public:
         if (::stat(name.constData(), &st) == 0) {
             if (!S_ISREG(st.st_mode))
                 return notRegular(path, st.st_mode);
-        } else if (errno != ENOENT || mode == Open::ReadOnly) {
-            return errnoStatus(QStringLiteral("Impossibile aprire"), path, errno);
+        } else if (const int err = errno; (err == ENOENT || err == ELOOP) && isLink(name)) {
+            return leadsNowhere(path, err);
+        } else if (err != ENOENT || mode == Open::ReadOnly) {
+            return errnoStatus(QStringLiteral("Impossibile aprire"), path, err);
         }
         int flags = O_CLOEXEC;
         switch (mode) {
@@ -163,6 +242,36 @@ public:
         if (mode == Open::ReadOnly)
             (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         *result = std::make_unique<PosixFile>(fd, path);
+        return Status::ok();
+    }
+
+    Status createUnique(const QString& near, QString* made, std::unique_ptr<File>* result) override
+    {
+        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QString suffix;
+            for (int i = 0; i < 6; ++i)
+                suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+            const QString path = near + QLatin1Char('.') + suffix + QStringLiteral(".part");
+            const int fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            if (fd < 0)
+                return errnoStatus(QStringLiteral("Impossibile creare"), path, errno);
+            *made = path;
+            *result = std::make_unique<PosixFile>(fd, path);
+            return Status::ok();
+        }
+        return errnoStatus(QStringLiteral("Impossibile creare un file temporaneo accanto a"), near, EEXIST);
+    }
+
+    Status openStream(const QString& path, std::unique_ptr<File>* result) override
+    {
+        // No O_CREAT, no O_TRUNC: the thing is written as it is.
+        const int fd = ::open(native(path).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return errnoStatus(QStringLiteral("Impossibile aprire"), path, errno);
+        *result = std::make_unique<StreamFile>(fd, path);
         return Status::ok();
     }
 
@@ -184,6 +293,13 @@ public:
     {
         if (::mkdir(native(path).constData(), 0777) != 0 && errno != EEXIST)
             return errnoStatus(QStringLiteral("Impossibile creare la cartella"), path, errno);
+        return Status::ok();
+    }
+
+    Status removeDir(const QString& path) override
+    {
+        if (::rmdir(native(path).constData()) != 0 && errno != ENOENT)
+            return errnoStatus(QStringLiteral("Impossibile eliminare la cartella"), path, errno);
         return Status::ok();
     }
 
@@ -219,7 +335,7 @@ public:
     {
         struct stat st {};
         if (::stat(native(path).constData(), &st) != 0)
-            return Kind::Missing;
+            return ::lstat(native(path).constData(), &st) == 0 ? Kind::Other : Kind::Missing;
         if (S_ISREG(st.st_mode))
             return Kind::File;
         if (S_ISDIR(st.st_mode))
@@ -234,15 +350,30 @@ public:
 
     QString resolveLinks(const QString& path) override
     {
+        if (!isLink(native(path)))
+            return path;
+        if (char* real = ::realpath(native(path).constData(), nullptr)) {
+            const QString resolved = QFile::decodeName(real);
+            ::free(real);
+            return resolved;
+        }
+        // A link to a file not there yet: followed by hand to its end.
+        QString at = path;
+        for (int hops = 0; hops < 40 && isLink(native(at)); ++hops) {
+            at = linkTarget(at);
+            if (at.isEmpty())
+                return path;
+        }
+        return isLink(native(at)) ? path : at;
+    }
+
+    Status fileIdentity(const QString& path, QString* id) override
+    {
         struct stat st {};
-        if (::lstat(native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        char* real = ::realpath(native(path).constData(), nullptr);
-        if (!real)
-            return path;
-        const QString resolved = QFile::decodeName(real);
-        ::free(real);
-        return resolved;
+        if (::stat(native(path).constData(), &st) != 0)
+            return errnoStatus(QStringLiteral("Impossibile esaminare"), path, errno);
+        *id = QStringLiteral("%1:%2").arg(static_cast<qulonglong>(st.st_dev)).arg(static_cast<qulonglong>(st.st_ino));
+        return Status::ok();
     }
 
     Status copyPermissions(const QString& from, const QString& to) override

@@ -5,10 +5,13 @@
 
 class Status {
 public:
-    // ReadOnly: a write refused because the catalogue was opened read-only.
     // Denied: the system refused access (no permission, a read-only medium).
     // ReadOnly: the store refused a write to a catalogue or file it opened read-only.
-    enum class Code { Ok, NotFound, IOError, DiskFull, Corrupt, TooLarge, Busy, Invalid, ReadOnly, Denied };
+    // Unconfirmed: the write is made (every file replaced, or the rest to be
+    // replaced by the next start-up, as its commit record promises), but a
+    // later step failed, so the disk has not confirmed it will survive a
+    // power cut. Never to be reported as a failed write.
+    enum class Code { Ok, NotFound, IOError, DiskFull, Corrupt, TooLarge, Busy, Invalid, ReadOnly, Denied, Unconfirmed };
 
     Status() = default;
     static Status ok() { return {}; }

@@ -5,7 +5,7 @@
 #include "CliRun.h"
 #include "support/testdir.h"
 
-#include "store/FaultEnv.h"
+#include "support/FaultEnv.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "dialogs/MoveForm.h"
 #include "edit/CommandWindow.h"
 #include "edit/EditCommands.h"
-#include "store/FaultEnv.h"
+#include "support/FaultEnv.h"
 
 #include <QPushButton>
 #include <functional>

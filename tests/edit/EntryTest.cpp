@@ -3,7 +3,7 @@
 
 #include "browse/TabStrip.h"
 #include "dialogs/UpdateForm.h"
-#include "store/FaultEnv.h"
+#include "support/FaultEnv.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 #include "support/testdir.h"
 
 #include "store/Catalogue.h"
-#include "store/FaultEnv.h"
+#include "support/FaultEnv.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,7 +4,7 @@
 #include "support/testdir.h"
 
 #include "store/Catalogue.h"
-#include "store/FaultEnv.h"
+#include "support/FaultEnv.h"
 
 #include <QDir>
 #include <cstring>
@@ -190,6 +190,28 @@ TEST(Rewrite, FailureOrCrashAtEveryStep)
                 ASSERT_TRUE(code == 0 || code == 1) << where << " exit " << code;
             // A failure the batch got past (a removal, say) may still succeed.
             expectWholeFiles(b, dir, steps, n, code == 0, where);
+            // The next open sees the commit through or undoes it: all three
+            // categories old, or all three new, and it says which.
+            Catalogue next;
+            ASSERT_TRUE(next.startUp().isOk()) << where;
+            const bool isNew = dir.readData("Review.dat") == b.reviewAfter;
+            EXPECT_EQ(dir.readData("Review.dat"), isNew ? b.reviewAfter : b.review) << where;
+            EXPECT_EQ(dir.readData("Demo.dat"), isNew ? b.demoAfter : b.demo) << where;
+            EXPECT_EQ(dir.readData("Share.dat"), isNew ? b.shareAfter : QByteArray()) << where;
+            EXPECT_EQ(dir.dataExists("Share.dat"), isNew) << where;
+            using Outcome = Catalogue::Recovery::Outcome;
+            const Outcome outcome = next.recovery().outcome;
+            if (code == 0) {
+                EXPECT_EQ(outcome, Outcome::None) << where;
+            } else if (isNew) {
+                EXPECT_TRUE(outcome == Outcome::Completed || code == 1) << where;
+            } else {
+                EXPECT_NE(outcome, Outcome::Completed) << where;
+            }
+            EXPECT_EQ(QDir(dir.dataPath()).entryList(QDir::Files | QDir::Hidden),
+                      isNew ? (QStringList{"Demo.dat", "Review.dat", "Share.dat"})
+                            : (QStringList{"Demo.dat", "Review.dat"}))
+                << where;
         }
     }
 }

@@ -8,7 +8,7 @@
 #include "browse/TitleListModel.h"
 #include "dialogs/Modal.h"
 #include "store/Catalogue.h"
-#include "store/FaultEnv.h"
+#include "support/FaultEnv.h"
 
 #include <QList>
 #include <deque>

@@ -1,5 +1,6 @@
 #include "FaultEnv.h"
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +58,8 @@ Status FaultEnv::step(const char* what)
         return Status::ok();
     if (mode_ == Mode::Crash)
         ::_exit(kCrashExitCode);
+    if (mode_ == Mode::Kill)
+        ::kill(::getpid(), SIGKILL);
     fired_ = true;
     return Status::ioError(QStringLiteral("Guasto simulato (%1, operazione %2).").arg(QLatin1String(what)).arg(calls_));
 }
@@ -78,6 +81,30 @@ Status FaultEnv::openFile(const QString& path, Open mode, std::unique_ptr<File>*
         return s;
     std::unique_ptr<File> file;
     s = base_->openFile(path, mode, &file);
+    if (s.isOk())
+        *result = std::make_unique<FaultFile>(this, std::move(file));
+    return s;
+}
+
+Status FaultEnv::createUnique(const QString& near, QString* made, std::unique_ptr<File>* result)
+{
+    Status s = step("open");
+    if (s.isOk())
+        s = writeAllowed(near);
+    std::unique_ptr<File> file;
+    if (s.isOk())
+        s = base_->createUnique(near, made, &file);
+    if (s.isOk())
+        *result = std::make_unique<FaultFile>(this, std::move(file));
+    return s;
+}
+
+Status FaultEnv::openStream(const QString& path, std::unique_ptr<File>* result)
+{
+    Status s = step("open");
+    std::unique_ptr<File> file;
+    if (s.isOk())
+        s = base_->openStream(path, &file);
     if (s.isOk())
         *result = std::make_unique<FaultFile>(this, std::move(file));
     return s;
@@ -105,6 +132,14 @@ Status FaultEnv::makeDir(const QString& path)
     if (s.isOk())
         s = writeAllowed(path);
     return s.isOk() ? base_->makeDir(path) : s;
+}
+
+Status FaultEnv::removeDir(const QString& path)
+{
+    Status s = step("rmdir");
+    if (s.isOk())
+        s = writeAllowed(path);
+    return s.isOk() ? base_->removeDir(path) : s;
 }
 
 Status FaultEnv::syncDir(const QString& path)

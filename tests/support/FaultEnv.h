@@ -3,10 +3,10 @@
 // (or ends the process) at the N-th: how the tests prove that no failure and
 // no crash at any step loses or tears a category file.
 //
-// Counted calls: open, read, write, size, truncate, sync, rename, remove,
-// make folder, flush folder, list folder, copy permissions. (kind(),
-// canWrite(), resolveLinks() and lockDir() only ask.)
-#include "Env.h"
+// Counted calls: open (createUnique and openStream too), read, write, size, truncate, sync, rename, remove,
+// make folder, remove folder, flush folder, list folder, copy permissions. (kind(),
+// canWrite(), resolveLinks(), fileIdentity() and lockDir() only ask.)
+#include "store/Env.h"
 
 #include <vector>
 
@@ -17,6 +17,7 @@ public:
         FailOnce,  // the N-th call fails, the rest go through
         FailFrom,  // the N-th and every later call fail
         Crash,     // the process ends at once (_exit) at the N-th call
+        Kill,      // the process gets SIGKILL at the N-th call
     };
 
     // `base` must outlive this object.
@@ -45,14 +46,18 @@ public:
     static constexpr int kCrashExitCode = 86;
 
     Status openFile(const QString& path, Open mode, std::unique_ptr<File>* result) override;
+    Status createUnique(const QString& near, QString* made, std::unique_ptr<File>* result) override;
+    Status openStream(const QString& path, std::unique_ptr<File>* result) override;
     Status rename(const QString& from, const QString& to) override;
     Status remove(const QString& path) override;
     Status makeDir(const QString& path) override;
+    Status removeDir(const QString& path) override;
     Status syncDir(const QString& path) override;
     Status listDir(const QString& path, QStringList* names) override;
     Kind kind(const QString& path) override { return base_->kind(path); }
     bool canWrite(const QString& path) override { return !readOnlyMedium_ && base_->canWrite(path); }
     QString resolveLinks(const QString& path) override { return base_->resolveLinks(path); }
+    Status fileIdentity(const QString& path, QString* id) override { return base_->fileIdentity(path, id); }
     Status copyPermissions(const QString& from, const QString& to) override;
     Status lockDir(const QString& path, std::unique_ptr<Lock>* lock) override { return base_->lockDir(path, lock); }
 

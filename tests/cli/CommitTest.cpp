@@ -1,0 +1,407 @@
+// The companion's writes seen from the next open: a 3-category import killed
+// or failing at every counted step, the folder flush failing after every
+// rename, links that lead nowhere, odd output files, commands that write
+// nothing, and what a killed write leaves behind.
+#include "CliRun.h"
+#include "support/FaultEnv.h"
+#include "support/testdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReview = 0, kShare = 4;
+
+QByteArray records(int cat, int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i) {
+        Record r;
+        r.title = TitleField("voce " + QByteArray::number(i), i);
+        out += r.encoded(category(cat).layout);
+    }
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Review and Shareware hold entries, Demo has no file; the import adds to all three.
+struct ThreeCategories {
+    QByteArray review = records(kReview, 2);
+    QByteArray share = records(kShare, 1);
+    QByteArray csv = "category,title,number,vote,publisher,note,flag\r\n"
+                     "Review,Nuova,1,2,Casa,\"a\r\nb\",sì\r\n"
+                     "Demo,Demo nuova,3,,,,no\r\n"
+                     "Shareware,Share nuova,4,,,,\r\n";
+    void lay(const TestDir& dir) const
+    {
+        dir.writeData("Review.dat", review);
+        dir.writeData("Share.dat", share);
+        writeFile(dir.path() + "/in.csv", csv);
+    }
+};
+
+struct Contents {
+    QByteArray review, demo, share;
+    bool demoExists = false;
+    bool operator==(const Contents& o) const
+    {
+        return review == o.review && demo == o.demo && share == o.share && demoExists == o.demoExists;
+    }
+};
+
+Contents contents(const TestDir& dir)
+{
+    return {dir.readData("Review.dat"), dir.readData("Demo.dat"), dir.readData("Share.dat"), dir.dataExists("Demo.dat")};
+}
+
+QStringList dataNames(const TestDir& dir)
+{
+    return QDir(dir.dataPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// Runs the command in a child with the fault armed at step n. How it ended
+// and what it printed on standard error.
+struct ChildRun {
+    int code = -1;       // exit code; -1 when killed by a signal
+    QString err;
+};
+
+ChildRun runInChild(const QStringList& args, FaultEnv::Mode mode, long long n)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        FaultEnv env(Env::standard());
+        env.arm(mode, n);
+        const CliResult r = runCli(args, &env);
+        const QByteArray err = r.err.toUtf8();
+        (void)!::write(pipeFds[1], err.constData(), static_cast<size_t>(err.size()));
+        _exit(r.code);
+    }
+    ::close(pipeFds[1]);
+    QByteArray err;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, got);
+    ::close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(err)};
+}
+
+std::vector<const char*> cleanSteps(const QStringList& args, const std::function<void(const TestDir&)>& lay)
+{
+    TestDir dir;
+    lay(dir);
+    FaultEnv env(Env::standard());
+    const CliResult r = runCli(args, &env);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    return env.steps();
+}
+
+// Fault 1: a kill (or a failure) at any counted step of a 3-category import
+// leaves, once the catalogue is next opened, every category old or every
+// category new; and what was said tells which, so no one imports twice.
+TEST(Commit, ImportKilledOrFailingAtEveryStepIsAllOrNothingAtTheNextOpen)
+{
+    const ThreeCategories l;
+    const QStringList args{"import", "in.csv"};
+    Contents before, after;
+    {
+        TestDir dir;
+        l.lay(dir);
+        before = contents(dir);
+        ASSERT_EQ(runCli(args).code, 0);
+        after = contents(dir);
+        ASSERT_FALSE(after == before);
+    }
+    const std::vector<const char*> steps = cleanSteps(args, [&](const TestDir& d) { l.lay(d); });
+    struct Way {
+        const char* name;
+        FaultEnv::Mode mode;
+    };
+    const Way ways[] = {{"_exit", FaultEnv::Mode::Crash},
+                        {"SIGKILL", FaultEnv::Mode::Kill},
+                        {"fail once", FaultEnv::Mode::FailOnce},
+                        {"fail from", FaultEnv::Mode::FailFrom}};
+    int completed = 0, undone = 0;
+    for (const Way& way : ways) {
+        for (long long n = 1; n <= static_cast<long long>(steps.size()); ++n) {
+            const std::string where = std::string(way.name) + " @" + std::to_string(n) + " " + steps[n - 1];
+            TestDir dir;
+            l.lay(dir);
+            const ChildRun run = runInChild(args, way.mode, n);
+            if (way.mode == FaultEnv::Mode::Crash) {
+                ASSERT_EQ(run.code, FaultEnv::kCrashExitCode) << where;
+            } else if (way.mode == FaultEnv::Mode::Kill) {
+                ASSERT_EQ(run.code, -1) << where;
+            }
+            const CliResult next = runCli({"check"});  // the next open
+            const Contents now = contents(dir);
+            const bool isNew = now == after;
+            ASSERT_TRUE(isNew || now == before) << where << "\n" << next.err.toStdString();
+            // A quiet folder again: the category files only.
+            EXPECT_EQ(dataNames(dir), isNew ? (QStringList{"Demo.dat", "Review.dat", "Share.dat"})
+                                            : (QStringList{"Review.dat", "Share.dat"}))
+                << where;
+            const bool toldDone = run.code == 0 || run.err.contains("Importate") || next.err.contains("completata");
+            const bool toldFailed = run.err.contains("non riuscita") && !run.err.contains("prossima apertura");
+            EXPECT_EQ(toldDone, isNew) << where << "\n" << run.err.toStdString() << next.err.toStdString();
+            if (isNew) {
+                EXPECT_FALSE(toldFailed) << where << "\n" << run.err.toStdString();
+            }
+            EXPECT_FALSE(next.err.contains("completata") && !isNew) << where;
+            completed += next.err.contains("completata");
+            undone += !isNew && run.code != 0;
+            EXPECT_EQ(next.code, 0) << where << "\n" << next.out.toStdString();
+        }
+    }
+    EXPECT_GT(completed, 2);  // kills between the first rename and the record's removal
+    EXPECT_GT(undone, 20);
+}
+
+// Fault 2: once every file is in place, a failed flush of the folder is
+// said as such, never as a failed write.
+TEST(Commit, FolderFlushFailingAfterTheLastReplaceIsNotAFailure)
+{
+    const ThreeCategories l;
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString says;
+    };
+    const Case cases[] = {
+        {"import", {"import", "in.csv"}, "Importate 3 righe"},
+        {"export", {"export", "-o", "out.csv"}, "è stato scritto per intero"},
+        {"fix-tags", {"check", "--fix-tags"}, "Etichette rinumerate"},
+    };
+    auto lay = [&](const TestDir& d) {
+        l.lay(d);
+        QByteArray review = l.review;
+        review.replace(kTitleWidth, kTagWidth, TagBuffer(7));  // a tag to renumber
+        d.writeData("Review.dat", review);
+    };
+    for (const Case& c : cases) {
+        const std::vector<const char*> steps = cleanSteps(c.args, lay);
+        long long lastFlush = 0;
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (std::strcmp(steps[i], "syncdir") == 0)
+                lastFlush = static_cast<long long>(i) + 1;
+        ASSERT_GT(lastFlush, 0) << c.name;
+        QMap<QString, QByteArray> done;
+        {
+            TestDir dir;
+            lay(dir);
+            ASSERT_EQ(runCli(c.args).code, 0);
+            for (const auto& [path, bytes] : folderBytes(dir.path()))
+                done[QFileInfo(path).fileName()] = bytes;
+        }
+        TestDir dir;
+        lay(dir);
+        FaultEnv env(Env::standard());
+        env.arm(FaultEnv::Mode::FailOnce, lastFlush);
+        const CliResult r = runCli(c.args, &env);
+        EXPECT_EQ(r.code, Cli::kExitFailure) << c.name;
+        EXPECT_TRUE(r.err.contains(c.says)) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("non ha confermato")) << c.name << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("non riuscita")) << c.name << ": " << r.err.toStdString();
+        for (const QString name : {"Review.dat", "Demo.dat", "Share.dat", "out.csv"})
+            EXPECT_EQ(readFile(name.endsWith(".csv") ? dir.path() + "/" + name : dir.dataPath(name)), done.value(name))
+                << c.name << " " << name.toStdString();
+    }
+}
+
+// Fault 3: a category file that is a link leading nowhere cannot be read; it
+// is never an empty category and never replaced by a file.
+TEST(Commit, LinkLeadingNowhereIsAnUnreadableCategory)
+{
+    struct Link {
+        const char* name;
+        std::function<void(const TestDir&)> make;
+    };
+    const Link links[] = {
+        {"dangling", [](const TestDir& d) { QFile::link("/nonexistent/disk/Patch.dat", d.dataPath("Patch.dat")); }},
+        {"loop",
+         [](const TestDir& d) {
+             QFile::link(d.dataPath("Patch.dat"), d.dataPath("loop.dat"));
+             QFile::link(d.dataPath("loop.dat"), d.dataPath("Patch.dat"));
+         }},
+    };
+    struct Command {
+        QStringList args;
+        int code;
+    };
+    const Command commands[] = {
+        {{"import", "in.csv"}, Cli::kExitFailure},
+        {{"check"}, Cli::kExitFailure},
+        {{"check", "--fix-tags"}, Cli::kExitFailure},
+        {{"export"}, Cli::kExitFailure},
+        {{"import", "--dry-run", "in.csv"}, Cli::kExitFailure},
+    };
+    for (const Link& link : links) {
+        for (const Command& c : commands) {
+            const std::string where = std::string(link.name) + " " + c.args.join(' ').toStdString();
+            TestDir dir;
+            dir.writeData("Review.dat", records(kReview, 1));
+            link.make(dir);
+            writeFile(dir.path() + "/in.csv", "category,title,number,vote,publisher,note,flag\r\nPatch,P,1,,,,\r\n");
+            const CliResult r = runCli(c.args);
+            EXPECT_EQ(r.code, c.code) << where << "\n" << r.out.toStdString() << r.err.toStdString();
+            EXPECT_TRUE((r.out + r.err).contains("Patch.dat")) << where;
+            EXPECT_FALSE(r.out.contains("Patch (Patch.dat): nessun file")) << where;
+            EXPECT_TRUE(QFileInfo(dir.dataPath("Patch.dat")).isSymLink()) << where;
+            EXPECT_FALSE(QFileInfo::exists("/nonexistent/disk/Patch.dat"));
+        }
+    }
+}
+
+// Fault 4: export -o writes a device, a pipe, a link's file and a file kept
+// private the way each needs, and never touches a file it did not name.
+TEST(Commit, ExportOutputsOfEveryKind)
+{
+    TestDir dir;
+    dir.writeData("Review.dat", records(kReview, 3));
+    const CliResult plain = runCli({"export"});
+    ASSERT_EQ(plain.code, 0);
+    const QByteArray csv = plain.out.toUtf8();
+
+    // A symbolic link: the file it leads to is replaced, the link stays.
+    QDir().mkpath(dir.path() + "/real");
+    writeFile(dir.path() + "/real/out.csv", "old");
+    QFile::link(dir.path() + "/real/out.csv", dir.path() + "/link.csv");
+    ASSERT_EQ(runCli({"export", "-o", "link.csv"}).code, 0);
+    EXPECT_TRUE(QFileInfo("link.csv").isSymLink());
+    EXPECT_EQ(readFile(dir.path() + "/real/out.csv"), csv);
+    // A dangling link: the file is made where it leads.
+    QFile::link(dir.path() + "/real/new.csv", dir.path() + "/new-link.csv");
+    ASSERT_EQ(runCli({"export", "-o", "new-link.csv"}).code, 0);
+    EXPECT_TRUE(QFileInfo("new-link.csv").isSymLink());
+    EXPECT_EQ(readFile(dir.path() + "/real/new.csv"), csv);
+
+    // A private file stays private; an unrelated OUT.part is left alone.
+    writeFile("private.csv", "old");
+    ::chmod("private.csv", 0600);
+    writeFile("private.csv.part", "someone else's");
+    ASSERT_EQ(runCli({"export", "-o", "private.csv"}).code, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat("private.csv", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(readFile("private.csv"), csv);
+    EXPECT_EQ(readFile("private.csv.part"), "someone else's");
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.part"}, QDir::Files), QStringList{"private.csv.part"});
+
+    // A pipe is written straight, and stays a pipe.
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    QByteArray piped;
+    std::thread reader([&] { piped = readFile(dir.path() + "/pipe"); });
+    const CliResult toPipe = runCli({"export", "-o", "pipe"});
+    reader.join();
+    EXPECT_EQ(toPipe.code, 0) << toPipe.err.toStdString();
+    EXPECT_EQ(piped, csv);
+    ASSERT_EQ(::lstat("pipe", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // Devices (making one takes root): a copy of /dev/null takes it all and
+    // stays a device, a copy of /dev/full fails and says so.
+    if (::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0 || ::mknod("full", S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "mknod needs root";
+    }
+    EXPECT_EQ(runCli({"export", "-o", "null"}).code, 0);
+    const CliResult full = runCli({"export", "-o", "full"});
+    EXPECT_EQ(full.code, Cli::kExitFailure);
+    EXPECT_TRUE(full.err.contains("non riuscita")) << full.err.toStdString();
+    for (const char* name : {"null", "full"}) {
+        ASSERT_EQ(::lstat(name, &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode)) << name;
+    }
+}
+
+// Fault 5: a command that says it wrote nothing leaves no file or folder.
+TEST(Commit, NothingWrittenMeansNothingCreated)
+{
+    const QByteArray header = "category,title,number,vote,publisher,note,flag\r\n";
+    struct Case {
+        const char* name;
+        bool dataFolder;      // an empty zibaldon is there
+        QByteArray csv;
+        QStringList args;
+        int code;
+    };
+    const Case cases[] = {
+        {"refused import", true, header + "Review,x,uno,2,,,no\r\n", {"import", "in.csv"}, Cli::kExitProblems},
+        {"refused import, no folder", false, header + "Nessuna,x,1,,,,\r\n", {"import", "in.csv"}, Cli::kExitProblems},
+        {"header only", true, header, {"import", "in.csv"}, Cli::kExitOk},
+        {"header only, no folder", false, header, {"import", "in.csv"}, Cli::kExitOk},
+        {"dry run", true, header + "Review,x,1,2,,,no\r\n", {"import", "--dry-run", "in.csv"}, Cli::kExitOk},
+        {"fix-tags, nothing to renumber", true, header, {"check", "--fix-tags"}, Cli::kExitOk},
+        {"check", true, header, {"check"}, Cli::kExitOk},
+        {"search", true, header, {"search", "x"}, Cli::kExitOk},
+    };
+    for (const Case& c : cases) {
+        TestDir dir;
+        if (c.dataFolder)
+            QDir().mkpath(dir.dataPath());
+        writeFile(dir.path() + "/in.csv", c.csv);
+        const auto before = folderBytes(dir.path());
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(folderBytes(dir.path()), before) << c.name;
+    }
+}
+
+// Fault 6: what a killed write left behind is reported, and cleared where
+// the folder can be written.
+TEST(Commit, LeftoversAreReportedAndCleared)
+{
+    for (const bool readOnlyMedium : {false, true}) {
+        TestDir dir;
+        dir.writeData("Review.dat", records(kReview, 2));
+        dir.writeData("~rev.dat", records(kReview, 3));
+        dir.writeData("~demo.dat", "torn");
+        FaultEnv env(Env::standard());
+        env.setReadOnlyMedium(readOnlyMedium);
+        const CliResult r = runCli({"check"}, &env);
+        EXPECT_TRUE(r.err.contains("~rev.dat")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("~demo.dat")) << r.err.toStdString();
+        if (readOnlyMedium) {
+            EXPECT_EQ(r.code, Cli::kExitProblems) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains("rimasti al loro posto")) << r.err.toStdString();
+            EXPECT_TRUE(dir.dataExists("~rev.dat"));
+        } else {
+            EXPECT_EQ(r.code, Cli::kExitOk) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains("Nessuna sezione è cambiata")) << r.err.toStdString();
+            EXPECT_EQ(dataNames(dir), QStringList{"Review.dat"});
+            // Said once: the next open finds nothing.
+            EXPECT_EQ(runCli({"check"}).err, QString());
+        }
+        EXPECT_EQ(dir.readData("Review.dat"), records(kReview, 2));
+    }
+}
+
+}  // namespace
