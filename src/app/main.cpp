@@ -297,6 +297,21 @@ int catalogueBusy(const QString& dataDir)
     return 1;
 }
 
+// Whether Qt has a display to open: one named in the environment or on the
+// command line, or a platform chosen there. Without one, Qt's start ends the
+// process with an abort; the program says so in its own words instead.
+bool haveDisplay(int argc, char** argv)
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"-platform", "--platform", "-display", "--display"})
+            if (qstrcmp(argv[i], option) == 0)
+                return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -314,6 +329,11 @@ int main(int argc, char** argv)
         return checkInstall();
     }
 
+    if (!haveDisplay(argc, argv)) {
+        std::fprintf(stderr, "discario: nessuno schermo su cui aprire la finestra (DISPLAY e WAYLAND_DISPLAY "
+                             "non sono impostate).\nPer l'aiuto: discario --help\n");
+        return 1;
+    }
     QApplication app(argc, argv); // takes Qt's own options out of argv
     QGuiApplication::setDesktopFileName(QStringLiteral(DISCARIO_APP_ID));
     installQtItalian(); // message boxes say "Sì" and "No" like the rest of the program

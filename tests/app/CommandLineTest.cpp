@@ -171,13 +171,16 @@ TEST_F(CommandLine, NothingOnTheCommandLineNeedsADisplay)
         {{QStringLiteral("--help-all")}, 0, "-platform", ""},
         {{QStringLiteral("--check-install"), QStringLiteral("-platform"), QStringLiteral("xcb")}, 1,
          "Suono di avvio:", ""},
+        {{}, 1, "", "discario: nessuno schermo su cui aprire la finestra"},
     };
+    const QStringList before = tree();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         const Result result = run(c.args, false, false);
         EXPECT_EQ(result.status, c.status) << result.err.toStdString();
         EXPECT_TRUE(result.out.contains(QString::fromUtf8(c.out))) << result.out.toStdString();
         EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.err))) << result.err.toStdString();
+        EXPECT_EQ(tree(), before);
     }
 }
 
