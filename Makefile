@@ -14,7 +14,7 @@ PREFIX    ?= /usr/local
 DESTDIR   ?=
 CONFIGURE := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test bench fuzz clean screenshot install package
+.PHONY: all deps build run test sanitize bench fuzz clean screenshot install package
 
 all: build
 
@@ -44,6 +44,19 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Every test program again, built with AddressSanitizer (leak check included)
+# and UndefinedBehaviorSanitizer in a folder of its own; a finding stops the
+# program, so its test fails. The other checks (install, include direction)
+# are the normal build's.
+SAN_BUILD ?= build-sanitize
+sanitize: deps
+	[ -f $(SAN_BUILD)/build.ninja ] || \
+	  cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISCARIO_SANITIZE=ON
+	cmake --build $(SAN_BUILD) -j $(JOBS) --target test_programs
+	cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 \
+	  ASAN_OPTIONS=check_initialization_order=1:detect_stack_use_after_return=1 \
+	  ctest -L '^(test_|quietkey_tests$$)' --output-on-failure -j $(JOBS)
+
 # Installs under $(PREFIX) (inside $(DESTDIR) when given) and records the quiet
 # button library in /etc/xdg/Quietkey/registry.ini (also inside $(DESTDIR)).
 install: deps
@@ -69,17 +82,23 @@ screenshot: build
 	   --no-install-recommends xvfb xdotool imagemagick x11-utils)
 	tools/screenshot.sh $(BUILD) docs
 
-# A minute for each fuzz target, built with clang in a folder of its own.
+# A minute for each fuzz target, built with clang in a folder of its own:
+# number parsing, category files, CSV rows. A CSV seed starts with the byte
+# that picks how the target hands the rest over (see CsvReaderFuzz.cpp).
 fuzz: deps
 	@dpkg -s clang libclang-rt-14-dev >/dev/null 2>&1 || \
 	  (DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq clang libclang-rt-14-dev)
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISCARIO_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS) --target NumericValueFuzz CategoryFileFuzz makecatalogue
-	mkdir -p build-fuzz/corpus/numeric build-fuzz/corpus/file
+	cmake --build build-fuzz -j $(JOBS) --target NumericValueFuzz CategoryFileFuzz CsvReaderFuzz makecatalogue discario-cli
+	mkdir -p build-fuzz/corpus/numeric build-fuzz/corpus/file build-fuzz/corpus/csv
 	build-fuzz/tools/makecatalogue build-fuzz/sample 3 && cp build-fuzz/sample/zibaldon/Review.dat build-fuzz/corpus/file/three
 	printf ' 12.5e1' > build-fuzz/corpus/numeric/decimal; printf '&HFF' > build-fuzz/corpus/numeric/hex
+	{ printf '\000'; build-fuzz/src/cli/discario-cli export --catalogue build-fuzz/sample; } > build-fuzz/corpus/csv/export
+	printf '\001\357\273\277a,"b ""c""",\r\n\n"d\re\nf"\r' > build-fuzz/corpus/csv/quotes
+	printf '\003a,"open\r\nb"x,y"z\r\n' > build-fuzz/corpus/csv/broken
 	build-fuzz/fuzz/NumericValueFuzz -max_total_time=60 build-fuzz/corpus/numeric
 	build-fuzz/fuzz/CategoryFileFuzz -max_total_time=60 -max_len=20000 build-fuzz/corpus/file
+	build-fuzz/fuzz/CsvReaderFuzz -max_total_time=60 -max_len=20000 build-fuzz/corpus/csv
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD)

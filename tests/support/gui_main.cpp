@@ -1,4 +1,4 @@
-// Test entry point shared by every test program: one QApplication for the
+// Test entry point of the programs that test widgets: one QApplication for the
 // whole run (headless under QT_QPA_PLATFORM=offscreen), then GoogleTest.
 #include <QApplication>
 #include <QTemporaryDir>

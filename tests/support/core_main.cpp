@@ -1,0 +1,12 @@
+// Test entry point of the programs that test Qt Core code (the store and the
+// command-line companion): a QCoreApplication, as those ship, then GoogleTest.
+// Linking no widget library keeps a GUI dependency from creeping into them.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
