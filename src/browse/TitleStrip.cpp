@@ -1,8 +1,8 @@
 #include "TitleStrip.h"
 
+#include "presentation/Artwork.h"
 #include "presentation/WindowDrag.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QToolButton>
 
@@ -41,10 +41,7 @@ void TitleStrip::resizeEvent(QResizeEvent*)
 void TitleStrip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    QLinearGradient g(0, 0, width(), 0);
-    g.setColorAt(0, QColor(0x14, 0x2a, 0x4a));
-    g.setColorAt(1, QColor(0x1f, 0x6f, 0x78));
-    p.fillRect(rect(), g);
+    Artwork::paintTitleBar(p, rect());
     const QIcon icon = window()->windowIcon();
     int x = 3;
     if (!icon.isNull()) {

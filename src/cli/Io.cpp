@@ -1,5 +1,7 @@
 #include "Io.h"
 
+#include "store/PosixIo.h"
+
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -69,16 +71,9 @@ Status readAll(ByteSource* source, QByteArray* bytes)
 
 Status FdSink::write(const char* data, qint64 n)
 {
-    qint64 done = 0;
-    while (done < n) {
-        const ssize_t w = ::write(fd_, data + done, static_cast<size_t>(n - done));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return Status::ioError(QStringLiteral("Impossibile scrivere su %1: %2")
-                                       .arg(name_, QString::fromLocal8Bit(std::strerror(w < 0 ? errno : ENOSPC))));
-        done += w;
-    }
+    if (const int err = writeAll(fd_, data, n))
+        return Status::ioError(QStringLiteral("Impossibile scrivere su %1: %2")
+                                   .arg(name_, QString::fromLocal8Bit(std::strerror(err))));
     return Status::ok();
 }
 

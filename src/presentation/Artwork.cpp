@@ -1115,4 +1115,12 @@ QPixmap aboutBackground()
     return cached(QStringLiteral("about"), drawAboutBackground);
 }
 
+void paintTitleBar(QPainter& painter, const QRect& area)
+{
+    QLinearGradient g(area.left(), 0, area.right() + 1, 0);
+    g.setColorAt(0, QColor(0x14, 0x2a, 0x4a));
+    g.setColorAt(1, QColor(0x1f, 0x6f, 0x78));
+    painter.fillRect(area, g);
+}
+
 } // namespace Artwork

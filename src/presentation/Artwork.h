@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QPixmap>
 
+class QPainter;
+class QRect;
 class QString;
 
 namespace Artwork {
@@ -44,5 +46,9 @@ QPixmap splashBackground();              // 519x238
 QPixmap splashImage();                   // 29x21, the splash's small picture
 QPixmap aboutImage();                    // 105x81, the About box's small picture
 QPixmap aboutBackground();               // 513x417
+
+// Fills `area` with the title bar's background: navy on the left fading to
+// teal on the right, as the main window's title strip shows it.
+void paintTitleBar(QPainter& painter, const QRect& area);
 
 } // namespace Artwork

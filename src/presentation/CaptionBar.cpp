@@ -1,11 +1,11 @@
 #include "presentation/CaptionBar.h"
 
+#include "presentation/Artwork.h"
 #include "presentation/WindowDrag.h"
 #include "presentation/WindowSystem.h"
 
 #include <QEvent>
 #include <QFrame>
-#include <QLinearGradient>
 #include <QPainter>
 
 CaptionBar* CaptionBar::install(QWidget* dialog)
@@ -62,12 +62,8 @@ bool CaptionBar::eventFilter(QObject* watched, QEvent* event)
 
 void CaptionBar::paintEvent(QPaintEvent*)
 {
-    // The colours of the main window's title strip.
     QPainter p(this);
-    QLinearGradient g(0, 0, width(), 0);
-    g.setColorAt(0, QColor(0x14, 0x2a, 0x4a));
-    g.setColorAt(1, QColor(0x1f, 0x6f, 0x78));
-    p.fillRect(rect(), g);
+    Artwork::paintTitleBar(p, rect());
     QFont f = font();
     f.setBold(true);
     f.setItalic(false);

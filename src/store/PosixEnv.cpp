@@ -1,6 +1,7 @@
 // The real file system, through POSIX calls (Qt's file classes hide short
 // writes and cannot flush a directory).
 #include "Env.h"
+#include "PosixIo.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,23 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+int writeAll(int fd, const char* data, qint64 n, qint64 offset)
+{
+    qint64 done = 0;
+    while (done < n) {
+        const size_t left = static_cast<size_t>(n - done);
+        const ssize_t w = offset < 0 ? ::write(fd, data + done, left) : ::pwrite(fd, data + done, left, offset + done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            return errno;
+        if (w == 0)
+            return ENOSPC;
+        done += w;
+    }
+    return 0;
+}
 
 namespace {
 
@@ -60,18 +78,8 @@ public:
 
     Status writeAt(qint64 offset, const char* data, qint64 n) override
     {
-        qint64 done = 0;
-        while (done < n) {
-            const ssize_t w = ::pwrite(fd_, data + done, static_cast<size_t>(n - done), offset + done);
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errnoStatus(QStringLiteral("Impossibile scrivere"), path_, errno);
-            }
-            if (w == 0)
-                return errnoStatus(QStringLiteral("Impossibile scrivere"), path_, ENOSPC);
-            done += w;
-        }
+        if (const int err = writeAll(fd_, data, n, offset))
+            return errnoStatus(QStringLiteral("Impossibile scrivere"), path_, err);
         return Status::ok();
     }
 
@@ -116,15 +124,8 @@ public:
     }
     Status writeAt(qint64, const char* data, qint64 n) override
     {
-        qint64 done = 0;
-        while (done < n) {
-            const ssize_t w = ::write(fd_, data + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return errnoStatus(QStringLiteral("Impossibile scrivere"), path_, w < 0 ? errno : ENOSPC);
-            done += w;
-        }
+        if (const int err = writeAll(fd_, data, n))
+            return errnoStatus(QStringLiteral("Impossibile scrivere"), path_, err);
         return Status::ok();
     }
     Status size(qint64* bytes) override
