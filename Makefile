@@ -55,6 +55,7 @@ sanitize: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS) --target test_programs
 	cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1 \
 	  ASAN_OPTIONS=check_initialization_order=1:detect_stack_use_after_return=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	  ctest -L '^(test_|quietkey_tests$$)' --output-on-failure -j $(JOBS)
 
 # Installs under $(PREFIX) (inside $(DESTDIR) when given) and records the quiet
