@@ -208,6 +208,15 @@ void fail(const Context& ctx, const QString& message)
     print(ctx.err, kProgram + QStringLiteral(": ") + message + QLatin1Char('\n'));
 }
 
+bool openReadOnly(const Context& ctx, const QString& folder, Catalogue* cat)
+{
+    cat->setReadOnly(true);
+    const Status s = openCatalogue(ctx, folder, cat);
+    if (!s.isOk())
+        fail(ctx, s.message());
+    return s.isOk();
+}
+
 Status openCatalogue(const Context& ctx, const QString& folder, Catalogue* cat)
 {
     switch (ctx.env->kind(folder)) {
@@ -253,12 +262,8 @@ bool hasDataFolder(const Context& ctx, const QString& folder)
 int search(const Context& ctx, const QString& folder, const QString& text)
 {
     Catalogue cat(ctx.env, folder);
-    cat.setReadOnly(true);
-    const Status s = openCatalogue(ctx, folder, &cat);
-    if (!s.isOk()) {
-        fail(ctx, s.message());
+    if (!openReadOnly(ctx, folder, &cat))
         return kExitFailure;
-    }
     const SearchReport report = searchAllCategories(cat, text);
     // The report's CR LF line ends become the terminal's own.
     QString shown = QString(report.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

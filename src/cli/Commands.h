@@ -30,6 +30,10 @@ void fail(const Context& ctx, const QString& message);
 // use by a running Discario.
 Status openCatalogue(const Context& ctx, const QString& folder, Catalogue* cat);
 
+// Opens `cat` on `folder` read-only, for a command that only reads; a
+// failure is told on standard error and the result is false.
+bool openReadOnly(const Context& ctx, const QString& folder, Catalogue* cat);
+
 // Whether `folder` holds a data folder (any letter case). True when the
 // folder cannot be listed: opening the catalogue then says what is wrong.
 bool hasDataFolder(const Context& ctx, const QString& folder);

@@ -236,17 +236,14 @@ bool insideDataFolder(const QString& path, const QString& dataDir)
 int exportCatalogue(const Context& ctx, const ExportOptions& options)
 {
     Catalogue cat(ctx.env, options.folder);
-    cat.setReadOnly(true);
-    Status s = openCatalogue(ctx, options.folder, &cat);
-    if (!s.isOk()) {
-        fail(ctx, s.message());
+    if (!openReadOnly(ctx, options.folder, &cat))
         return kExitFailure;
-    }
     if (!options.output.isEmpty() && insideDataFolder(options.output, cat.dataDir())) {
         fail(ctx, QStringLiteral("\"%1\" è nella cartella del catalogo: l'esportazione non scrive mai lì.")
                       .arg(options.output));
         return kExitFailure;
     }
+    Status s;
     std::unique_ptr<AtomicFileSink> file;
     if (!options.output.isEmpty()) {
         s = AtomicFileSink::open(ctx.env, options.output, &file);

@@ -196,12 +196,8 @@ QString shown(const char* bytes, qsizetype n)
 int listEntries(const Context& ctx, const ListOptions& options)
 {
     Catalogue cat(ctx.env, options.folder);
-    cat.setReadOnly(true);
-    Status s = openCatalogue(ctx, options.folder, &cat);
-    if (!s.isOk()) {
-        fail(ctx, s.message());
+    if (!openReadOnly(ctx, options.folder, &cat))
         return kExitFailure;
-    }
     const LooseMatcher matcher(options.text);
     const bool anyText = options.anyText || matcher.matchesAll();
     const TitleOrder& titleOrder = TitleOrder::instance();
@@ -218,7 +214,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
             continue;
         const int c = k.panelIndex;
         const LayoutInfo& li = k.info();
-        s = cat.OpenCategoryFile(c, Catalogue::kShownSlot);
+        Status s = cat.OpenCategoryFile(c, Catalogue::kShownSlot);
         if (s.isOk())
             s = cat.CountRecords(c, Catalogue::kShownSlot);
         // What each hit needs to be sorted and shown: its TitleField and its
