@@ -16,16 +16,316 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DISCARIO_LIST_AVX2 1
+#endif
 
 namespace Cli {
 
 namespace {
+
+// A small set of bytes, to be looked for many bytes at a time. A byte and
+// its other case (the same byte but for 0x20, as A and a, À and à) take one
+// comparison when both are in the set.
+struct ByteSet {
+    static constexpr int kMax = 12;
+    std::array<char, kMax> folded{};   // with 0x20 set; matched by byte | 0x20
+    std::array<char, kMax> plain{};
+    int folds = 0;
+    int plains = 0;
+
+    // False when the set takes more comparisons than are worth making.
+    bool set(const QByteArray& bytes, bool fold)
+    {
+        folds = plains = 0;
+        for (const char c : bytes) {
+            if (fold && bytes.contains(static_cast<char>(c ^ 0x20))) {
+                if ((c & 0x20) != 0) {
+                    if (folds == kMax)
+                        return false;
+                    folded[static_cast<size_t>(folds++)] = c;
+                }
+            } else {
+                if (plains == kMax)
+                    return false;
+                plain[static_cast<size_t>(plains++)] = c;
+            }
+        }
+        return true;
+    }
+};
+
+// Where a needle may start: a start of one letter followed by a byte that
+// may carry on the needle, or a start of several letters ("æ" for "a").
+// A byte outside printable ASCII may always carry on (an accented letter,
+// one that stands for two, a character passed over), so `next` holds only
+// the printable ones; `anyNext` lets every byte through.
+struct StartFilter {
+    // A set of bytes as two tables of 16, one for each half of a byte: a
+    // byte may be in the set when the entries of its halves share a bit.
+    // Each high half present gets a bit of its own, so a set with no more
+    // than eight high halves is exact; beyond that, halves share bits and
+    // the set takes in a few bytes more, which the full comparison sorts
+    // out. Looked up 32 bytes at a time with a byte shuffle.
+    struct Nibbles {
+        std::array<uint8_t, 16> low{};
+        std::array<uint8_t, 16> high{};
+        std::array<int8_t, 16> bit;
+
+        Nibbles() { bit.fill(-1); }
+        void add(unsigned char b)
+        {
+            auto& k = bit[b >> 4];
+            if (k < 0)
+                k = static_cast<int8_t>(std::count_if(bit.begin(), bit.end(), [](int8_t v) { return v >= 0; }) % 8);
+            high[b >> 4] = static_cast<uint8_t>(1u << k);
+            low[b & 15] = static_cast<uint8_t>(low[b & 15] | (1u << k));
+        }
+    };
+
+    ByteSet single;
+    ByteSet multiple;
+    ByteSet next;
+    bool anyNext = true;
+    bool hasMultiple = false;
+    // Every start with its 0x20 bit set, each value once; none when there
+    // are more than four.
+    std::array<char, 4> startLower{};
+    int startLowers = 0;
+    Nibbles startNibbles;      // single and multiple
+    Nibbles singleNibbles;
+    Nibbles multipleNibbles;
+    Nibbles nextNibbles;       // every byte that may carry on, not only the printable
+};
+
+#if defined(__SSE2__)
+// The runs of 64 bytes from i on (i, i + 64, ...) up to the last one that
+// ends before `end` (the byte after a run is read too): the first with a
+// place where the needle may start, its places as bits in *mask. Returns
+// the first i with no whole run left when there is none.
+struct SetSse2 {
+    __m128i folded[ByteSet::kMax];
+    __m128i plain[ByteSet::kMax];
+    int folds;
+    int plains;
+
+    explicit SetSse2(const ByteSet& set)
+        : folds(set.folds)
+        , plains(set.plains)
+    {
+        for (int v = 0; v < folds; ++v)
+            folded[v] = _mm_set1_epi8(set.folded[static_cast<size_t>(v)]);
+        for (int v = 0; v < plains; ++v)
+            plain[v] = _mm_set1_epi8(set.plain[static_cast<size_t>(v)]);
+    }
+    __m128i match(__m128i x) const
+    {
+        __m128i hit = _mm_setzero_si128();
+        const __m128i lower = _mm_or_si128(x, _mm_set1_epi8(0x20));
+        for (int v = 0; v < folds; ++v)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(lower, folded[v]));
+        for (int v = 0; v < plains; ++v)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, plain[v]));
+        return hit;
+    }
+};
+
+// Whether one of the four 16-byte parts of a run holds a start: by the
+// starts with their 0x20 bit set (see StartFilter) when there are few,
+// otherwise through the sets.
+template <int Compares>
+bool runHasStartSse2(const StartFilter& filter, const SetSse2& single, const SetSse2& multiple, const __m128i (&x)[4])
+{
+    __m128i any = _mm_setzero_si128();
+    if constexpr (Compares == 0) {
+        (void)filter;
+        for (const __m128i& part : x)
+            any = _mm_or_si128(any, _mm_or_si128(single.match(part), multiple.match(part)));
+    } else {
+        (void)single;
+        (void)multiple;
+        for (int v = 0; v < Compares; ++v) {
+            const __m128i c = _mm_set1_epi8(filter.startLower[static_cast<size_t>(v)]);
+            for (const __m128i& part : x)
+                any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_or_si128(part, _mm_set1_epi8(0x20)), c));
+        }
+    }
+    return _mm_movemask_epi8(any) != 0;
+}
+
+template <int Compares>
+qsizetype nextRunSse2(const StartFilter& filter, const unsigned char* p, qsizetype i, qsizetype end, uint64_t* mask)
+{
+    const SetSse2 single(filter.single), multiple(filter.multiple), next(filter.next);
+    const __m128i low = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
+    const bool anyNext = filter.anyNext, hasMultiple = filter.hasMultiple;
+    for (; i + 65 <= end; i += 64) {
+        __m128i x[4];
+        for (int k = 0; k < 4; ++k)
+            x[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+        if (!runHasStartSse2<Compares>(filter, single, multiple, x))
+            continue;
+        uint64_t found = 0;
+        for (int k = 0; k < 4; ++k) {
+            __m128i hit = single.match(x[k]);
+            if (!anyNext) {
+                const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k + 1));
+                // Below 0x20 or, read as signed, 0x80 and above; 0x7F.
+                const __m128i other = _mm_or_si128(_mm_cmplt_epi8(y, low), _mm_cmpeq_epi8(y, del));
+                hit = _mm_and_si128(hit, _mm_or_si128(other, next.match(y)));
+            }
+            if (hasMultiple)
+                hit = _mm_or_si128(hit, multiple.match(x[k]));
+            found |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * k);
+        }
+        if (found != 0) {
+            *mask = found;
+            return i;
+        }
+    }
+    return i;
+}
+
+#if defined(DISCARIO_LIST_AVX2)
+// The same, 32 bytes at a time, on processors that have AVX2.
+__attribute__((target("avx2"))) inline __m256i nibbleTable(const std::array<uint8_t, 16>& t)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
+}
+
+// Nonzero in the bytes of x that may be in the set.
+__attribute__((target("avx2"))) inline __m256i inSet(__m256i low, __m256i high, __m256i x)
+{
+    const __m256i half = _mm256_set1_epi8(0x0F);
+    return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(x, half)),
+                            _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), half)));
+}
+
+__attribute__((target("avx2"))) inline uint32_t bitsOf(__m256i v)
+{
+    return ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+}
+
+// Whether a run of 64 bytes holds a start: for the commonest needles, whose
+// starts are one or two letters in both cases ("d", "D"; "c", "C", "ç",
+// "Ç"), by comparing each byte with its 0x20 bit set; for the others through
+// the tables. Either may take in a few bytes more (the other case of a
+// letter whose other case is no start), which the next step sorts out.
+template <int Compares>
+__attribute__((target("avx2"))) inline bool runHasStart(const StartFilter& filter, __m256i startLow, __m256i startHigh,
+                                                       __m256i x0, __m256i x1)
+{
+    if constexpr (Compares == 0) {
+        (void)filter;
+        const __m256i any = _mm256_or_si256(inSet(startLow, startHigh, x0), inSet(startLow, startHigh, x1));
+        return !_mm256_testz_si256(any, any);
+    } else {
+        (void)startLow;
+        (void)startHigh;
+        const __m256i caseBit = _mm256_set1_epi8(0x20);
+        const __m256i lower0 = _mm256_or_si256(x0, caseBit), lower1 = _mm256_or_si256(x1, caseBit);
+        __m256i any = _mm256_setzero_si256();
+        for (int v = 0; v < Compares; ++v) {
+            const __m256i c = _mm256_set1_epi8(filter.startLower[static_cast<size_t>(v)]);
+            any = _mm256_or_si256(any, _mm256_or_si256(_mm256_cmpeq_epi8(lower0, c), _mm256_cmpeq_epi8(lower1, c)));
+        }
+        return !_mm256_testz_si256(any, any);
+    }
+}
+
+template <int Compares>
+__attribute__((target("avx2"))) qsizetype nextRunAvx2(const StartFilter& filter, const unsigned char* p, qsizetype i,
+                                                      qsizetype end, uint64_t* mask)
+{
+    const __m256i startLow = nibbleTable(filter.startNibbles.low), startHigh = nibbleTable(filter.startNibbles.high);
+    const __m256i singleLow = nibbleTable(filter.singleNibbles.low), singleHigh = nibbleTable(filter.singleNibbles.high);
+    const __m256i multipleLow = nibbleTable(filter.multipleNibbles.low),
+                  multipleHigh = nibbleTable(filter.multipleNibbles.high);
+    const __m256i nextLow = nibbleTable(filter.nextNibbles.low), nextHigh = nibbleTable(filter.nextNibbles.high);
+    const bool anyNext = filter.anyNext, hasMultiple = filter.hasMultiple;
+    for (; i + 65 <= end; i += 64) {
+        const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        if (!runHasStart<Compares>(filter, startLow, startHigh, x0, x1))
+            continue;
+        uint64_t found = 0;
+        for (int k = 0; k < 2; ++k) {
+            const __m256i x = k == 0 ? x0 : x1;
+            uint32_t hit = bitsOf(inSet(singleLow, singleHigh, x));
+            if (!anyNext)
+                hit &= bitsOf(inSet(nextLow, nextHigh, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32 * k + 1))));
+            if (hasMultiple)
+                hit |= bitsOf(inSet(multipleLow, multipleHigh, x));
+            found |= static_cast<uint64_t>(hit) << (32 * k);
+        }
+        if (found != 0) {
+            *mask = found;
+            return i;
+        }
+    }
+    return i;
+}
+#endif
+
+using NextRun = qsizetype (*)(const StartFilter&, const unsigned char*, qsizetype, qsizetype, uint64_t*);
+
+NextRun nextRun(const StartFilter& filter)
+{
+#if defined(DISCARIO_LIST_AVX2)
+    if (__builtin_cpu_supports("avx2")) {
+        switch (filter.startLowers) {
+        case 1: return nextRunAvx2<1>;
+        case 2: return nextRunAvx2<2>;
+        case 3: return nextRunAvx2<3>;
+        default: return nextRunAvx2<0>;
+        }
+    }
+#endif
+    switch (filter.startLowers) {
+    case 1: return nextRunSse2<1>;
+    case 2: return nextRunSse2<2>;
+    case 3: return nextRunSse2<3>;
+    default: return nextRunSse2<0>;
+    }
+}
+#endif
+
+// The text fields of one layout, where a needle may be found: the title
+// (its tag aside), the publisher where the layout has one, and the note.
+// `at` tells, for every byte of a record, which of them it belongs to.
+struct TextFields {
+    struct Span {
+        int begin;
+        int end;
+    };
+    std::vector<Span> spans;
+    std::vector<int8_t> at;   // an index into spans, -1 for the other bytes
+
+    explicit TextFields(const Category& k)
+        : at(static_cast<size_t>(k.recordLength), -1)
+    {
+        const LayoutInfo& li = k.info();
+        spans.push_back({0, kTitleWidth});
+        if (li.hasPublisher())
+            spans.push_back({li.publisher, li.publisher + kPublisherWidth});
+        spans.push_back({li.note, li.note + kNoteWidth});
+        for (size_t f = 0; f < spans.size(); ++f)
+            std::fill(at.begin() + spans[f].begin, at.begin() + spans[f].end, static_cast<int8_t>(f));
+    }
+};
 
 // Does a text occur in a stored text, at the collator's primary strength:
 // letter case and accents aside, characters the collator passes over (the
 // soft hyphen) skipped, "ß" the same as "ss"? Works on the stored bytes
 // through the weights the list order already took from the collator, so no
 // text is decoded to be compared.
+//
+// A block of records is looked at in one pass, whole records at once: the
+// places where the needle may start (see StartFilter) are found 64 bytes at
+// a time, then mapped back to their record and field and compared in full.
+// Most of a record is the blanks that fill its fields, which hold no start
+// and are passed over at the cost of a comparison or two per 32 bytes.
 class LooseMatcher {
 public:
     explicit LooseMatcher(const QString& needle)
@@ -54,128 +354,123 @@ public:
             for (int i = 0; i < count_[static_cast<unsigned char>(c)]; ++i)
                 pattern_.push_back(w[static_cast<size_t>(i)]);
         }
-        if (!pattern_.empty())
-            for (int b = 0; b < 256; ++b)
-                if (count_[static_cast<size_t>(b)] > 0 && weights_[static_cast<size_t>(b)][0] == pattern_[0]) {
-                    starts_[static_cast<size_t>(b)] = true;
-                    startBytes_.append(static_cast<char>(b));
-                    singleStart_ = singleStart_ && count_[static_cast<size_t>(b)] == 1;
-                }
-        // When every start is one letter, the next byte must be the needle's
-        // second letter or a character the collator passes over: most
-        // candidates fail there, at the cost of one look-up.
-        if (pattern_.size() > 1)
-            for (int b = 0; b < 256; ++b) {
-                continues_[static_cast<size_t>(b)] =
-                    count_[static_cast<size_t>(b)] == 0 || weights_[static_cast<size_t>(b)][0] == pattern_[1];
-                if (continues_[static_cast<size_t>(b)] && b >= 0x20 && b < 0x7F)
-                    secondBytes_.append(static_cast<char>(b));
+        if (pattern_.empty())
+            return;
+        // The bytes a match may start with, and those that may follow a
+        // start of one letter: the needle's second letter, a character the
+        // collator passes over, or (when the needle is one letter) anything.
+        QByteArray singles, multiples, printableNext;
+        for (int b = 0; b < 256; ++b) {
+            const auto i = static_cast<size_t>(b);
+            if (count_[i] > 0 && weights_[i][0] == pattern_[0]) {
+                starts_[i] = true;
+                (count_[i] == 1 ? singles : multiples).append(static_cast<char>(b));
             }
-#if defined(__SSE2__)
-        for (qsizetype v = 0; v < startBytes_.size() && v < kMaxVariants; ++v)
-            first_[v] = _mm_set1_epi8(startBytes_[v]);
-        for (qsizetype v = 0; v < secondBytes_.size() && v < kMaxVariants; ++v)
-            second_[v] = _mm_set1_epi8(secondBytes_[v]);
-#endif
+            continues_[i] = pattern_.size() == 1 || count_[i] == 0 || weights_[i][0] == pattern_[1];
+            if (continues_[i] && b >= 0x20 && b < 0x7F)
+                printableNext.append(static_cast<char>(b));
+        }
+        simd_ = filter_.single.set(singles, true) && filter_.multiple.set(multiples, false);
+        filter_.anyNext = pattern_.size() == 1 || !filter_.next.set(printableNext, true);
+        filter_.hasMultiple = !multiples.isEmpty();
+        QByteArray lowers;
+        for (int b = 0; b < 256; ++b) {
+            const auto u = static_cast<unsigned char>(b);
+            if (starts_[u]) {
+                filter_.startNibbles.add(u);
+                if (!lowers.contains(static_cast<char>(u | 0x20)))
+                    lowers.append(static_cast<char>(u | 0x20));
+            }
+            if (starts_[u] && count_[u] == 1)
+                filter_.singleNibbles.add(u);
+            if (starts_[u] && count_[u] > 1)
+                filter_.multipleNibbles.add(u);
+            if (continues_[u])
+                filter_.nextNibbles.add(u);
+        }
+        if (lowers.size() <= static_cast<qsizetype>(filter_.startLower.size())) {
+            filter_.startLowers = static_cast<int>(lowers.size());
+            std::copy(lowers.begin(), lowers.end(), filter_.startLower.begin());
+        }
     }
 
     bool matchesAll() const { return pattern_.empty() && !impossible_; }
+    bool matchesNothing() const { return impossible_; }
 
-    // A stored text field of `width` bytes, the blanks that fill it aside
-    // (most of a field is filling, which is skipped 64 bytes at a time).
-    bool matches(const char* text, qsizetype width) const
+    // Calls found(r) once for every record r (from 0) of the `count` records
+    // of `fields.at.size()` bytes at `records` that holds the needle within
+    // one of its text fields, in record order.
+    template <typename Found>
+    void scan(const char* records, qint64 count, const TextFields& fields, Found&& found) const
     {
         if (impossible_)
-            return false;
-        if (pattern_.empty())
-            return true;
-        const auto* hay = reinterpret_cast<const unsigned char*>(text);
-        const qsizetype end = Exchange::trimmedLength(text, width);
-        auto at = [&](qsizetype i) { return matchesAt(hay, end, i); };
+            return;
+        const auto* hay = reinterpret_cast<const unsigned char*>(records);
+        const qsizetype len = static_cast<qsizetype>(fields.at.size());
+        const qsizetype total = count * len;
+        // Looks at a start at byte o; when it is a match, returns where the
+        // next record starts, so the rest of this one is passed over.
+        auto look = [&](qsizetype o) -> qsizetype {
+            const qsizetype record = o / len, begin = record * len;
+            const int f = fields.at[static_cast<size_t>(o - begin)];
+            if (f < 0)
+                return -1;
+            const TextFields::Span& span = fields.spans[static_cast<size_t>(f)];
+            if (!matchesIn(hay + begin + span.begin, span.end - span.begin, o - begin - span.begin))
+                return -1;
+            found(record);
+            return begin + len;
+        };
         qsizetype i = 0;
 #if defined(__SSE2__)
-        // Candidates found sixteen bytes at a time: the first letter's
-        // spellings are few (upper and lower case, the accented forms).
-        // Where every start is one letter, the byte after it is looked at in
-        // the same step: a printable ASCII byte that is not the second letter
-        // rules the candidate out; any other byte (an accented letter, one
-        // that stands for two, a character passed over) leaves it to the full
-        // comparison. The next 16 bytes are read, so the loop stops one short.
-        if (singleStart_ && pattern_.size() > 1 && startBytes_.size() <= kMaxVariants &&
-            secondBytes_.size() <= kMaxVariants) {
-            const __m128i* first = first_;
-            const __m128i* second = second_;
-            const int firsts = static_cast<int>(startBytes_.size());
-            const int seconds = static_cast<int>(secondBytes_.size());
-            const __m128i printable = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
-            for (; i + 17 <= end; i += 16) {
-                const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
-                __m128i hit = _mm_cmpeq_epi8(here, first[0]);
-                for (int v = 1; v < firsts; ++v)
-                    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(here, first[v]));
-                const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + 1));
-                // Below 0x20 or, read as signed, 0x80 and above; and 0x7F.
-                __m128i maybe = _mm_or_si128(_mm_cmplt_epi8(next, printable), _mm_cmpeq_epi8(next, del));
-                for (int v = 0; v < seconds; ++v)
-                    maybe = _mm_or_si128(maybe, _mm_cmpeq_epi8(next, second[v]));
-                for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit, maybe))); mask != 0;
-                     mask &= mask - 1)
-                    if (at(i + __builtin_ctz(mask)))
-                        return true;
-            }
-        }
-        if (startBytes_.size() <= kMaxVariants) {
-            const __m128i* wanted = first_;
-            const int variants = static_cast<int>(startBytes_.size());
-            for (; i + 16 <= end; i += 16) {
-                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
-                __m128i hit = _mm_cmpeq_epi8(block, wanted[0]);
-                for (int v = 1; v < variants; ++v)
-                    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, wanted[v]));
-                for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1)
-                    if (at(i + __builtin_ctz(mask)))
-                        return true;
+        if (simd_) {
+            const NextRun next = nextRun(filter_);
+            for (;;) {
+                uint64_t mask = 0;
+                i = next(filter_, hay, i, total, &mask);
+                if (mask == 0)
+                    break;
+                qsizetype resume = -1;
+                for (; mask != 0 && resume < 0; mask &= mask - 1)
+                    resume = look(i + __builtin_ctzll(mask));
+                i = resume >= 0 ? resume : i + 64;
             }
         }
 #endif
-        for (; i < end; ++i)
-            if (starts_[hay[i]] && at(i))
-                return true;
-        return false;
+        while (i < total) {
+            const qsizetype resume = starts_[hay[i]] ? look(i) : -1;
+            i = resume >= 0 ? resume : i + 1;
+        }
     }
 
 private:
-    // Whether the needle's weights follow from the character at i on; the
-    // needle may end inside a character that stands for several letters.
-    bool matchesAt(const unsigned char* hay, qsizetype n, qsizetype i) const
+    // Whether the needle's weights follow from the character at i on within
+    // a field of n bytes, ending before the blanks that fill it. The needle
+    // may end inside a character that stands for several letters.
+    bool matchesIn(const unsigned char* field, qsizetype n, qsizetype i) const
     {
-        if (singleStart_ && pattern_.size() > 1 && i + 1 < n && !continues_[hay[i + 1]])
+        if (count_[field[i]] == 1 && i + 1 < n && !continues_[field[i + 1]])
             return false;
         size_t k = 0;
-        for (qsizetype j = i; k < pattern_.size(); ++j) {
+        qsizetype j = i;
+        for (; k < pattern_.size(); ++j) {
             if (j >= n)
                 return false;
-            const auto& w = weights_[hay[j]];
-            for (int t = 0; t < count_[hay[j]] && k < pattern_.size(); ++t, ++k)
+            const auto& w = weights_[field[j]];
+            for (int t = 0; t < count_[field[j]] && k < pattern_.size(); ++t, ++k)
                 if (w[static_cast<size_t>(t)] != pattern_[k])
                     return false;
         }
-        return true;
+        return field[j - 1] != ' ' || Exchange::trimmedLength(reinterpret_cast<const char*>(field), n) >= j;
     }
 
-    static constexpr int kMaxVariants = 12;
     std::array<uint8_t, 256> count_{};
     std::array<std::array<uint8_t, TitleOrder::kMaxWeights>, 256> weights_{};
     std::vector<uint8_t> pattern_;
     std::array<bool, 256> starts_{};
     std::array<bool, 256> continues_{};
-    QByteArray secondBytes_;   // the printable ASCII bytes among them
-#if defined(__SSE2__)
-    __m128i first_[kMaxVariants] = {};    // startBytes_, sixteen times each
-    __m128i second_[kMaxVariants] = {};   // secondBytes_, sixteen times each
-#endif
-    bool singleStart_ = true;
-    QByteArray startBytes_;
+    StartFilter filter_;
+    bool simd_ = false;
     bool impossible_ = false;
 };
 
@@ -209,6 +504,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
     if (options.csv)
         out += Exchange::headerRow();
     long long found = 0;
+    std::vector<char> hits;   // one category's at a time, its memory kept for the next
     for (const Category& k : CategoryTable()) {
         if (options.category >= 0 && options.category != k.panelIndex)
             continue;
@@ -220,23 +516,29 @@ int listEntries(const Context& ctx, const ListOptions& options)
         // What each hit needs to be sorted and shown: its TitleField and its
         // number for a line, the whole record for a CSV row.
         const int kept = options.csv ? k.recordLength : kTitleFieldWidth + 2;
-        std::vector<char> hits;
-        if (s.isOk())
-            s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* rec) {
-                const int number = readInt16(rec + li.number);
-                if (number < options.numberFrom || number > options.numberTo)
-                    return;
-                if (!anyText && !matcher.matches(rec, kTitleWidth) &&
-                    !(li.hasPublisher() && matcher.matches(rec + li.publisher, kPublisherWidth)) &&
-                    !matcher.matches(rec + li.note, kNoteWidth))
-                    return;
-                if (options.csv) {
-                    hits.insert(hits.end(), rec, rec + kept);
-                } else {
-                    hits.insert(hits.end(), rec, rec + kTitleFieldWidth);
-                    hits.insert(hits.end(), rec + li.number, rec + li.number + 2);
-                }
-            });
+        hits.clear();
+        auto take = [&](const char* rec) {
+            const int number = readInt16(rec + li.number);
+            if (number < options.numberFrom || number > options.numberTo)
+                return;
+            if (options.csv) {
+                hits.insert(hits.end(), rec, rec + kept);
+            } else {
+                hits.insert(hits.end(), rec, rec + kTitleFieldWidth);
+                hits.insert(hits.end(), rec + li.number, rec + li.number + 2);
+            }
+        };
+        if (s.isOk() && anyText) {
+            s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* rec) { take(rec); });
+        } else if (s.isOk() && !matcher.matchesNothing()) {
+            const TextFields fields(k);
+            s = cat.scanRecordBlocks(Catalogue::kShownSlot, cat.fileRecords(c),
+                                     [&](long long, const char* records, qint64 count) {
+                                         matcher.scan(records, count, fields, [&](qsizetype r) {
+                                             take(records + r * k.recordLength);
+                                         });
+                                     });
+        }
         cat.CloseFile(Catalogue::kShownSlot);
         if (!s.isOk()) {
             ctx.out->write(out);

@@ -307,6 +307,16 @@ Status Catalogue::fileSize(int n, qint64* bytes)
 
 Status Catalogue::scanRecords(int n, long long count, const RecordVisitor& fn)
 {
+    const int cat = slotCategory(n);
+    const int len = cat >= 0 ? category(cat).recordLength : 0;
+    return scanRecordBlocks(n, count, [&](long long first, const char* records, qint64 whole) {
+        for (qint64 i = 0; i < whole; ++i)
+            fn(first + i, records + i * len);
+    });
+}
+
+Status Catalogue::scanRecordBlocks(int n, long long count, const BlockVisitor& fn)
+{
     Slot* sl = slot(n);
     if (!sl)
         return Status::ioError(QStringLiteral("Nessun file aperto."));
@@ -320,8 +330,8 @@ Status Catalogue::scanRecords(int n, long long count, const RecordVisitor& fn)
         if (!s.isOk())
             return s;
         const qint64 whole = got / len;
-        for (qint64 i = 0; i < whole; ++i)
-            fn(first + i, block.data() + i * len);
+        if (whole > 0)
+            fn(first, block.data(), whole);
         if (whole < want)
             break;  // the file is shorter than counted
     }

@@ -100,6 +100,42 @@ TEST_F(ListTest, Questions)
     EXPECT_EQ(folderBytes(dir_.path()), before);  // nothing created, nothing changed
 }
 
+// Text is looked for over whole records at once, so a match must still lie
+// inside one text field: not across the title and its tag, the publisher
+// and the note, nor in the bytes of a number, nor in the blanks that fill a
+// field; and a match in the last bytes of the file counts.
+TEST_F(ListTest, MatchesStayInsideOneTextField)
+{
+    constexpr int kHardware = 2;
+    const QByteArray title = QByteArray(138, '-') + "xyz";                  // the title's last 141st character
+    const QByteArray publisher = QByteArray(97, '.') + "pqr";               // right before the note
+    const QByteArray lastNote = QByteArray(996, ' ') + "fine";              // the file's last bytes
+    Record r = entry(title, 0, 0x6464, publisher, "stu drago");             // number bytes "dd"
+    r.vote = 0x6767;                                                         // vote bytes "gg"
+    dir_.writeData("Hardware.dat", records(kHardware, {r, entry("Ultimo", 1, 2, "", lastNote)}));
+    const struct {
+        const char* text;
+        const char* out;
+    } cases[] = {
+        {"xyz", "Hardware          25700  " "-----------"},
+        {"xyz 0", ""},        // into the tag
+        {"pqrstu", ""},       // from the publisher into the note
+        {"dd", ""},           // the number
+        {"gg", ""},           // the vote
+        {"drago ", ""},       // into the filling blanks
+        {"fine", "Hardware              2  Ultimo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CliResult r2 = runCli({"list", "--category", "Hardware", "--text", QString::fromUtf8(c.text)});
+        EXPECT_EQ(r2.code, 0);
+        if (*c.out == 0)
+            EXPECT_EQ(r2.out, QStringLiteral("Nessun elemento trovato.\n"));
+        else
+            EXPECT_TRUE(r2.out.startsWith(QString::fromUtf8(c.out))) << r2.out.toStdString();
+    }
+}
+
 TEST_F(ListTest, Refusals)
 {
     const struct {
