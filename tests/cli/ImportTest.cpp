@@ -181,8 +181,7 @@ TEST(Import, SameBytesAsTheProgramsAdd)
             const Category& c = category(t.cat);
             ASSERT_TRUE(cat.OpenCategoryFile(t.cat, Catalogue::kShownSlot).isOk());
             ASSERT_TRUE(cat.CountRecords(t.cat, Catalogue::kShownSlot).isOk());
-            const Composition comp = composeEntry(c.layout, t.texts, TagBuffer(cat.RecordCount(t.cat)),
-                                                  QString::fromUtf8(c.numberLabel));
+            const Composition comp = composeEntry(c.layout, t.texts, TagBuffer(cat.RecordCount(t.cat)));
             ASSERT_TRUE(comp.ok());
             ASSERT_TRUE(cat.AppendRecord(t.cat, comp.record).isOk());
         }
