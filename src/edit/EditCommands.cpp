@@ -141,7 +141,7 @@ void EditCommands::add()
         if (!mayWrite(cat, true))
             return;
     }
-    if (store.fileRecords(cat) >= kMaxRecords) {
+    if (store.full(cat)) {
         Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
                        QStringLiteral("La sezione %1 contiene già %2 elementi, il massimo possibile: "
                                       "per aggiungerne altri occorre prima rimuoverne qualcuno.")
