@@ -63,7 +63,9 @@ public:
     bool hasQuietButtons() const { return quietButtons_; }
 
     // What a command offers in the dialog, named as UpdateF's parameters
-    // have always been; what is left out starts empty (or cleared).
+    // have always been; what is left out starts empty (or cleared). Every
+    // member has an initialiser, so a designated initialiser may leave any
+    // of them out without a warning.
     struct Offer {
         qint16 TipoForm = 0;    // the layout, 0-4
         QString TitoloFrame{};  // the heading, caption of frup(k)
