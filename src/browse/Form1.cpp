@@ -276,7 +276,7 @@ bool Form1::Load()
         Modal::message(this, Modal::Icon::Critical, Modal::kTitle,
                        QStringLiteral("Il catalogo in \"%1\" è già aperto da un'altra copia di Discario.\n"
                                       "Chiudere l'altra copia e riprovare.")
-                           .arg(QDir(catalogue_->dataDir()).absolutePath()));
+                           .arg(QDir(s.path()).absolutePath()));
         return false;
     }
     if (!s.isOk()) {

@@ -244,7 +244,7 @@ Status openCatalogue(const Context& ctx, const QString& folder, Catalogue* cat)
         return Status::error(Status::Code::Busy,
                              QStringLiteral("Il catalogo \"%1\" è in uso: Discario (o un altro comando) lo tiene "
                                             "aperto. Chiuderlo e riprovare.")
-                                 .arg(cat->dataDir()));
+                                 .arg(s.path()));
     return s;
 }
 

@@ -60,17 +60,43 @@ struct Columns {
     }
 };
 
-EntryLabels columnLabels()
-{
-    EntryLabels l;
-    l.noun = QStringLiteral("colonna");
-    return l;
-}
-
 // The column as messages name it: the program's label, in quotes.
 QString column(int c, Layout layout = Layout::Item)
 {
     return QLatin1Char('"') + Exchange::columnLabel(c, layout) + QLatin1Char('"');
+}
+
+int columnOf(EntryField field)
+{
+    switch (field) {
+    case EntryField::Title: return Exchange::kTitle;
+    case EntryField::Number: return Exchange::kNumber;
+    case EntryField::Vote: return Exchange::kVote;
+    case EntryField::Publisher: return Exchange::kPublisher;
+    case EntryField::Note: return Exchange::kNote;
+    }
+    return Exchange::kTitle;
+}
+
+// What the entry rules refuse in a row, for the column that holds the field.
+QString entryProblem(const EntryProblem& p)
+{
+    const QString name = column(columnOf(p.field));
+    switch (p.kind) {
+    case EntryProblem::Kind::Unencodable:
+        return QStringLiteral("la colonna %1 contiene caratteri che non si possono salvare: %2")
+            .arg(name, shownCharacters(p.characters));
+    case EntryProblem::Kind::OutOfRange:
+        return QStringLiteral(
+                   "il valore %1 della colonna %2 non si può salvare: "
+                   "deve essere compreso fra -32768 e 32767")
+            .arg(quoted(p.text), name);
+    case EntryProblem::Kind::TooLong:
+        return QStringLiteral("il testo della colonna %1 è troppo lungo: %2, al massimo %3")
+            .arg(name, counted(p.length, "carattere", "caratteri"))
+            .arg(p.width);
+    }
+    return {};
 }
 
 QString decoded(QByteArrayView field, const Reading& reading)
@@ -156,10 +182,11 @@ std::optional<QString> numberCell(const QString& cell, char separator, const QSt
     return text;
 }
 
-// One data row checked and, when it has no problem, composed.
+// One data row checked: its category and what it gives the entry's fields,
+// when both can be read.
 struct RowResult {
     int cat = -1;
-    Record record;
+    EntryTexts texts;
     QStringList problems;
     bool unknownCategory = false;
     // A field that is not UTF-8, and what it reads as in Windows-1252 when
@@ -168,10 +195,8 @@ struct RowResult {
     QString asWindows1252;
 };
 
-// The record gets `tag`; the caller puts the right one in once the row's place is known.
 // Touches nothing but *r, so rows can be checked on several threads at once.
-void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, const QByteArray& tag,
-              const EntryLabels& labels, RowResult* r)
+void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, RowResult* r)
 {
     r->cat = -1;
     r->problems = row.errors;
@@ -235,7 +260,8 @@ void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, 
             r->problems << QStringLiteral("la sezione %1 non ha la colonna %2, che va lasciata vuota")
                                .arg(c.name(), column(i, c.layout));
 
-    EntryTexts t;
+    EntryTexts& t = r->texts;
+    t = EntryTexts();
     for (int i : {Exchange::kNumber, Exchange::kVote}) {
         if (!Exchange::hasColumn(c.layout, i))
             continue;
@@ -245,10 +271,9 @@ void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, 
             r->problems << problem;
         (i == Exchange::kNumber ? t.number : t.vote) = number.value_or(QString());
     }
-    std::optional<qint16> flag;
     if (Exchange::hasColumn(c.layout, Exchange::kFlag)) {
-        flag = Exchange::flagFromCell(cell(Exchange::kFlag));
-        if (!flag)
+        t.flagAsStored = Exchange::flagFromCell(cell(Exchange::kFlag));
+        if (!t.flagAsStored)
             r->problems << QStringLiteral("la colonna %1 vale %2: sono ammessi sì, no, 1, 0, -1 o &H seguito "
                                           "da cifre esadecimali")
                                .arg(column(Exchange::kFlag, c.layout), quoted(cell(Exchange::kFlag)));
@@ -258,14 +283,7 @@ void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, 
         t.publisher = Exchange::storedFromCell(cell(Exchange::kPublisher));
     t.note = Exchange::storedFromCell(cell(Exchange::kNote));
     t.noteAsStored = true;
-
-    Composition comp = composeEntry(c.layout, t, tag, labels);
-    for (const QString& p : comp.problems + comp.overlong)
-        r->problems << p.left(1).toLower() + p.mid(1, p.size() - 2 + (p.endsWith(QLatin1Char('.')) ? 0 : 1));
-    if (flag)
-        comp.record.flag = *flag;
     r->cat = cat;
-    r->record = comp.record;
 }
 
 // The columns the header row names, or what is wrong with it.
@@ -344,21 +362,19 @@ public:
 
     Status read(Csv::Reader& reader)
     {
-        // Rows are read in batches; checking and composing them is most of
-        // the work and needs nothing but the row, so two threads share it.
-        // What depends on the rows before (tags, room, staging) follows in
+        // Rows are read in batches; checking them is most of the work and
+        // needs nothing but the row, so two threads share it. What depends
+        // on the rows before (the record's place, room, staging) follows in
         // file order.
         constexpr size_t kBatch = 4096;
         constexpr size_t kShared = 512;  // below this one thread does it all
-        const EntryLabels labels = columnLabels();
-        const QByteArray anyTag = TagBuffer(0);
         std::vector<Csv::Row> batch(kBatch);
         std::vector<RowResult> results(kBatch);
         Columns cols;
         bool checking = true;   // false once the header is refused: the rows cannot be read
         auto checkRange = [&](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i)
-                checkRow(batch[i], cols, reading_, anyTag, labels, &results[i]);
+                checkRow(batch[i], cols, reading_, &results[i]);
         };
         Status s;
         bool header = true;
@@ -447,11 +463,23 @@ public:
     bool allReadAs1252 = true;
 
 private:
-    // A checked row, in file order: its tag is its position, as the
-    // program's add gives it; staged while every row so far is good.
+    // A checked row, in file order: its record is composed at its place in
+    // the category, which its tag names as the program's add does; staged
+    // while every row so far is good.
     Status take(const Csv::Row& row, RowResult& r)
     {
         ++rows;
+        Composition entry;
+        if (r.cat >= 0) {
+            const size_t c = static_cast<size_t>(r.cat);
+            Status s = begin(r.cat);
+            if (!s.isOk())
+                return s;
+            entry = composeEntry(category(r.cat).layout, r.texts, TagBuffer(present[c] + adding[c]));
+            for (const std::vector<EntryProblem>* found : {&entry.problems, &entry.overlong})
+                for (const EntryProblem& p : *found)
+                    r.problems << entryProblem(p);
+        }
         for (const QString& what : r.problems)
             problems.push_back({row.line, what});
         unknownCategory = unknownCategory || r.unknownCategory;
@@ -467,11 +495,8 @@ private:
             return Status::ok();
         }
         const size_t c = static_cast<size_t>(r.cat);
-        Status s = begin(r.cat);
-        if (!s.isOk())
-            return s;
         if (!existing_[c].isEmpty() && r.problems.isEmpty()) {
-            const QByteArray bytes = r.record.encoded(category(r.cat).layout);
+            const QByteArray bytes = entry.record.encoded(category(r.cat).layout);
             const auto it = existing_[c].constFind(Exchange::entryKey(bytes.constData(), bytes.size()));
             if (it != existing_[c].constEnd()) {
                 duplicates.push_back({row.line, r.cat, *it});
@@ -481,13 +506,12 @@ private:
         }
         if (present[c] + adding[c] >= kMaxRecords && firstOver[c] == 0)
             firstOver[c] = row.line;
-        const long long position = present[c] + adding[c]++;
+        ++adding[c];
         if (!r.problems.isEmpty() || firstOver[c] != 0)
             stopStaging();
         if (!staging_)
             return Status::ok();
-        r.record.title.replace(kTitleWidth, kTagWidth, TagBuffer(position));
-        return cat_.stageRecord(r.cat, r.record);
+        return cat_.stageRecord(r.cat, entry.record);
     }
 
     void stopStaging()

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTextCursor>
 
 #include <cmath>
@@ -447,9 +448,65 @@ bool UpdateForm::showLayout(qint16 k)
     return state_->DialogAccepted;
 }
 
-bool UpdateForm::reshow()
+UpdateForm::Answer UpdateForm::reshow()
 {
-    return showLayout(state_->CurrentFormKind);
+    const bool accepted = showLayout(state_->CurrentFormKind);
+    return {accepted, typedIn(state_->CurrentFormKind)};
+}
+
+EntryTexts UpdateForm::typedIn(int k) const
+{
+    EntryTexts t;
+    const Layout* l = layout(k);
+    if (!l)
+        return t;
+    t.title = l->title->text();
+    t.number = l->number->text();
+    if (l->vote)
+        t.vote = l->vote->text();
+    if (l->publisher)
+        t.publisher = l->publisher->text();
+    t.note = l->note->toPlainText();
+    if (l->check)
+        t.flag = l->check->isChecked();
+    return t;
+}
+
+QString UpdateForm::problemsMessage(const std::vector<EntryProblem>& problems) const
+{
+    const EntryLabels labels;
+    auto box = [&](EntryField field) {
+        switch (field) {
+        case EntryField::Title: return labels.title;
+        case EntryField::Number: return labupnumb(state_->CurrentFormKind)->text();
+        case EntryField::Vote: return labels.vote;
+        case EntryField::Publisher: return labels.publisher;
+        case EntryField::Note: return labels.note;
+        }
+        return QString();
+    };
+    QStringList lines;
+    for (const EntryProblem& p : problems) {
+        switch (p.kind) {
+        case EntryProblem::Kind::Unencodable:
+            lines << QStringLiteral("La casella \"%1\" contiene caratteri che non si possono salvare: %2.")
+                         .arg(box(p.field), shownCharacters(p.characters));
+            break;
+        case EntryProblem::Kind::OutOfRange:
+            lines << QStringLiteral(
+                         "Il valore \"%1\" della casella \"%2\" non si può salvare: deve essere "
+                         "compreso fra -32768 e 32767.")
+                         .arg(p.text, box(p.field));
+            break;
+        case EntryProblem::Kind::TooLong:
+            lines << QStringLiteral("Il testo della casella \"%1\" è troppo lungo: %2 caratteri, al massimo %3.")
+                         .arg(box(p.field))
+                         .arg(p.length)
+                         .arg(p.width);
+            break;
+        }
+    }
+    return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\nNulla è stato salvato: correggere e riprovare.");
 }
 
 void UpdateForm::showEvent(QShowEvent* event)
@@ -696,29 +753,28 @@ void UpdateForm::voteChanged(int k)
     check->setChecked(vote >= 1 && vote <= 5);
 }
 
-bool UpdateForm::UpdateF(qint16 TipoForm, const QString& TitoloFrame, const QString& TitleUp,
-                         const QString& NumbUp, const QString& NumbTUp, const QString& VotoUp, const QString& CasaUp,
-                         const QString& NoteUp, qint16 ChkUpF)
+UpdateForm::Answer UpdateForm::UpdateF(const Offer& offer)
 {
-    const int k = TipoForm;
+    const int k = offer.TipoForm;
     if (!frup(k)) {
         state_->DialogAccepted = false;  // no such layout: nothing to show or accept
-        return false;
+        return {};
     }
-    frup(k)->setTitle(TitoloFrame);
+    frup(k)->setTitle(offer.TitoloFrame);
     // The dialog has no title bar; the heading is its title for a screen reader.
-    setAccessibleName(TitoloFrame);
-    txtuptitle(k)->setText(TitleUp);
-    txtupnumb(k)->setText(blanksTrimmed(NumbUp));
-    labupnumb(k)->setText(NumbTUp);
-    txtupnote(k)->setPlainText(noteForDisplay(NoteUp));
+    setAccessibleName(offer.TitoloFrame);
+    txtuptitle(k)->setText(offer.TitleUp);
+    txtupnumb(k)->setText(blanksTrimmed(offer.NumbUp));
+    labupnumb(k)->setText(offer.NumbTUp);
+    txtupnote(k)->setPlainText(noteForDisplay(offer.NoteUp));
     // The vote first: the short-review rule it may set off gives way to the
     // check box state passed in, which is set last.
     if (QLineEdit* vote = txtupvoto(k))
-        vote->setText(blanksTrimmed(VotoUp));
+        vote->setText(blanksTrimmed(offer.VotoUp));
     if (QLineEdit* publisher = txtupcasa(k))
-        publisher->setText(CasaUp);
+        publisher->setText(offer.CasaUp);
     if (QCheckBox* check = chkup(k))
-        check->setChecked(ChkUpF != 0);
-    return showLayout(TipoForm);
+        check->setChecked(offer.ChkUpF != 0);
+    const bool accepted = showLayout(offer.TipoForm);
+    return {accepted, typedIn(k)};
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The entry dialog of add and modify: five layouts, one per form kind, each a
 // frame frup(k) whose members are built by one procedure from a table of
-// places. UpdateF fills a layout and shows it; the caller then reads the typed
-// values straight from the layout's boxes.
+// places. UpdateF fills a layout, shows it and answers with what the user
+// left in its boxes, which keep it after the dialog is hidden.
 //
 // The dialog is created once and afterwards only hidden, so every box keeps
 // what was last typed in it. Its typing aids share a small focus memory in
 // Modulo1 (LastFocusKind, LastFocusIndex) that tells the case buttons and the
 // drag bar which box the user was working in.
+#include "store/EntryInput.h"
+
 #include <QDialog>
 #include <array>
 #include <vector>
@@ -60,11 +62,31 @@ public:
     // False when plain push buttons stand in for the quiet buttons.
     bool hasQuietButtons() const { return quietButtons_; }
 
+    // What a command offers in the dialog, named as UpdateF's parameters
+    // have always been; what is left out starts empty (or cleared). Every
+    // member has an initialiser, so a designated initialiser may leave any
+    // of them out without a warning.
+    struct Offer {
+        qint16 TipoForm = 0;    // the layout, 0-4
+        QString TitoloFrame{};  // the heading, caption of frup(k)
+        QString TitleUp{};
+        QString NumbUp{};   // shown without the blanks around it
+        QString NumbTUp{};  // caption of labupnumb(k)
+        QString VotoUp{};   // layouts 0 and 2; shown without the blanks around it
+        QString CasaUp{};   // layouts 0, 1 and 2
+        QString NoteUp{};   // stored line breaks
+        qint16 ChkUpF = 0;  // layouts 0 and 3: ticked unless 0
+    };
+    // How the user left the dialog: "O&K" or not, and what the boxes of the
+    // layout hold.
+    struct Answer {
+        bool accepted = false;
+        EntryTexts typed;
+    };
+
     // The entry dialog as the commands open it: shows layout TipoForm filled
-    // from the arguments and returns whether the user pressed "O&K".
-    bool UpdateF(qint16 TipoForm, const QString& TitoloFrame, const QString& TitleUp, const QString& NumbUp,
-                 const QString& NumbTUp, const QString& VotoUp, const QString& CasaUp, const QString& NoteUp,
-                 qint16 ChkUpF);
+    // from the offer and answers once one of the two buttons has hidden it.
+    Answer UpdateF(const Offer& offer);
 
     // Shows layout k modally, centred on the screen, and returns DialogAccepted
     // once one of the two buttons has hidden the dialog. The boxes are shown as
@@ -72,7 +94,13 @@ public:
     bool showLayout(qint16 k);
     // Shows the layout in use (CurrentFormKind) again with what it holds, so the
     // user can correct what could not be stored.
-    bool reshow();
+    Answer reshow();
+    // What the boxes of layout k hold now.
+    EntryTexts typedIn(int k) const;
+
+    // The message that tells the user why what the layout in use holds cannot
+    // be stored, naming each box by its label.
+    QString problemsMessage(const std::vector<EntryProblem>& problems) const;
 
     // The notice about missing quiet buttons is given once per run; tests
     // that need to see it again start over with this.

@@ -6,29 +6,12 @@
 #include "dialogs/MoveForm.h"
 #include "dialogs/UpdateForm.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace {
 
 const QString kNoSelection = QStringLiteral("Selezionare prima un titolo!");
-
-// What the entry dialog's boxes of layout k hold now.
-EntryTexts boxesOf(UpdateForm* dialog, int k)
-{
-    EntryTexts t;
-    t.title = dialog->txtuptitle(k)->text();
-    t.number = dialog->txtupnumb(k)->text();
-    if (QLineEdit* vote = dialog->txtupvoto(k))
-        t.vote = vote->text();
-    if (QLineEdit* publisher = dialog->txtupcasa(k))
-        t.publisher = publisher->text();
-    t.note = dialog->txtupnote(k)->toPlainText();
-    if (QCheckBox* check = dialog->chkup(k))
-        t.flag = check->isChecked();
-    return t;
-}
 
 // What a text shows as once put in a box of the entry dialog: boxes may drop
 // or convert some characters (a NUL, a lone CR), and a box left untouched
@@ -116,20 +99,21 @@ bool EditCommands::confirm(const char* verb, const QByteArray& titleField)
            Modal::Answer::Yes;
 }
 
-bool EditCommands::storableEntry(bool accepted, const std::function<Composition()>& compose,
-                                 const std::function<void()>& afterShowing, Composition* out)
+bool EditCommands::storableEntry(UpdateForm::Answer answer,
+                                 const std::function<Composition(const EntryTexts&)>& compose,
+                                 const std::function<void(const EntryTexts&)>& afterShowing, Composition* out)
 {
     for (;;) {
         if (afterShowing)
-            afterShowing();
-        if (!accepted)
+            afterShowing(answer.typed);
+        if (!answer.accepted)
             return false;
-        *out = compose();
+        *out = compose(answer.typed);
         if (out->ok())
             return true;
         Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
-                       problemsMessage(out->problems));
-        accepted = updateForm()->reshow();
+                       updateForm()->problemsMessage(out->problems));
+        answer = updateForm()->reshow();
     }
 }
 
@@ -157,7 +141,7 @@ void EditCommands::add()
         if (!mayWrite(cat, true))
             return;
     }
-    if (store.fileRecords(cat) >= kMaxRecords) {
+    if (store.full(cat)) {
         Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
                        QStringLiteral("La sezione %1 contiene già %2 elementi, il massimo possibile: "
                                       "per aggiungerne altri occorre prima rimuoverne qualcuno.")
@@ -166,17 +150,16 @@ void EditCommands::add()
         return;
     }
 
-    const int k = c.formKind;
-    const QString numberLabel = QString::fromUtf8(c.numberLabel);
-    state.CurrentFormKind = static_cast<qint16>(k);
-    UpdateForm* dialog = updateForm();
-    const bool accepted = dialog->UpdateF(state.CurrentFormKind, QString::fromUtf8(c.addHeading), QString(),
-                                          state.LastNumber, numberLabel, QString(), QString(), QString(), 0);
+    state.CurrentFormKind = static_cast<qint16>(c.formKind);
+    const UpdateForm::Answer answer = updateForm()->UpdateF({.TipoForm = state.CurrentFormKind,
+                                                             .TitoloFrame = QString::fromUtf8(c.addHeading),
+                                                             .NumbUp = state.LastNumber,
+                                                             .NumbTUp = QString::fromUtf8(c.numberLabel)});
     Composition entry;
     const bool storable = storableEntry(
-        accepted,
-        [&] { return composeEntry(c.layout, boxesOf(dialog, k), TagBuffer(store.RecordCount(cat)), numberLabel); },
-        [&] { state.LastNumber = boxesOf(dialog, k).number; }, &entry);
+        answer,
+        [&](const EntryTexts& typed) { return composeEntry(c.layout, typed, TagBuffer(store.RecordCount(cat))); },
+        [&](const EntryTexts& typed) { state.LastNumber = typed.number; }, &entry);
     if (!storable)
         return;
 
@@ -210,8 +193,6 @@ void EditCommands::modify()
 
     // The entry keeps its place and its tag: the one of the selected item.
     const QByteArray tag = selected.right(kTagWidth);
-    const int k = c.formKind;
-    const QString numberLabel = QString::fromUtf8(c.modifyNumberLabel);
     EntryTexts offered;
     offered.title = DisplayTitle(stored.title);
     offered.number = QString::fromLatin1(NumberText(stored.number));
@@ -225,28 +206,32 @@ void EditCommands::modify()
     const qint16 flag = li.hasFlag() ? stored.flag : qint16(0);
     offered.flag = flag != 0;
 
-    state.CurrentFormKind = static_cast<qint16>(k);
-    const bool accepted =
-        updateForm()->UpdateF(state.CurrentFormKind, QString::fromUtf8(c.modifyHeading), offered.title,
-                              offered.number, numberLabel, offered.vote, offered.publisher, noteUp, flag);
-    UpdateForm* dialog = updateForm();
+    state.CurrentFormKind = static_cast<qint16>(c.formKind);
+    const UpdateForm::Answer answer = updateForm()->UpdateF({.TipoForm = state.CurrentFormKind,
+                                                             .TitoloFrame = QString::fromUtf8(c.modifyHeading),
+                                                             .TitleUp = offered.title,
+                                                             .NumbUp = offered.number,
+                                                             .NumbTUp = QString::fromUtf8(c.modifyNumberLabel),
+                                                             .VotoUp = offered.vote,
+                                                             .CasaUp = offered.publisher,
+                                                             .NoteUp = noteUp,
+                                                             .ChkUpF = flag});
 
     // Fields left as offered keep their stored bytes: modify changes only
     // what the user edited.
     const QString titleShown = asLineShows(offered.title);
     const QString publisherShown = asLineShows(offered.publisher);
     const QString noteShown = asNoteShows(offered.note);
-    auto compose = [&] {
-        const EntryTexts typed = boxesOf(dialog, k);
+    auto compose = [&](const EntryTexts& typed) {
         KeptFields kept;
         kept.title = typed.title == offered.title || typed.title == titleShown;
         kept.publisher = typed.publisher == offered.publisher || typed.publisher == publisherShown;
         kept.note = typed.note == offered.note || typed.note == noteShown;
         kept.flag = typed.flag == offered.flag;
-        return composeEntry(c.layout, typed, tag, numberLabel, &stored, kept);
+        return composeEntry(c.layout, typed, tag, &stored, kept);
     };
     Composition entry;
-    if (!storableEntry(accepted, compose, {}, &entry))
+    if (!storableEntry(answer, compose, {}, &entry))
         return;
 
     Record& buffer = store.buffer(cat);

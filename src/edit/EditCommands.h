@@ -9,6 +9,7 @@
 // Data safety: a change is shown only once it is on disk. A failed write is
 // reported and the category's file and list stay as they were; a move removes
 // its source only after the copy is on disk, so the entry is never lost.
+#include "dialogs/UpdateForm.h"
 #include "store/EntryInput.h"
 
 #include <QObject>
@@ -16,7 +17,6 @@
 
 class CommandWindow;
 class MoveForm;
-class UpdateForm;
 struct Category;
 
 class EditCommands : public QObject {
@@ -47,12 +47,12 @@ private:
     // is asked.
     bool mayWrite(int cat, bool fileToo);
     bool confirm(const char* verb, const QByteArray& titleField);
-    // After the entry dialog was shown (`accepted` its answer): composes the
-    // record, and while it cannot be stored tells the user why and shows the
-    // dialog again with what was typed. False when the user cancels.
-    // `afterShowing` runs after every showing, cancelled or not.
-    bool storableEntry(bool accepted, const std::function<Composition()>& compose,
-                       const std::function<void()>& afterShowing, Composition* out);
+    // After the entry dialog was shown (`answer` its answer): composes the
+    // record from what was typed, and while it cannot be stored tells the
+    // user why and shows the dialog again with what was typed. False when the
+    // user cancels. `afterShowing` runs after every showing, cancelled or not.
+    bool storableEntry(UpdateForm::Answer answer, const std::function<Composition(const EntryTexts&)>& compose,
+                       const std::function<void(const EntryTexts&)>& afterShowing, Composition* out);
     void transferSelected(bool moving);
     // The chooser's answer for category `dest`: appends the TransferRecord to
     // it (file and list). False, the user told, when it could not; the

@@ -260,7 +260,7 @@ Status Catalogue::AppendRecord(int cat, const Record& rec)
     Slot* sl = slot(kShownSlot);
     if (!sl || sl->cat != cat)
         return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));
-    if (fileRecords_[cat] >= kMaxRecords)
+    if (full(cat))
         return Status::error(Status::Code::TooLarge,
                              QStringLiteral("La sezione %1 contiene già %2 elementi, il massimo possibile.")
                                  .arg(category(cat).name())

@@ -155,6 +155,8 @@ public:
     // The records the file really holds when last counted.
     long long fileRecords(int cat) const { return fileRecords_[cat]; }
     bool overLimit(int cat) const { return fileRecords_[cat] > kMaxRecords; }
+    // No record can be appended: AppendRecord refuses with TooLarge.
+    bool full(int cat) const { return fileRecords_[cat] >= kMaxRecords; }
 
     Record& buffer(int cat) { return buffers_[cat]; }
     Record& transfer() { return transfer_; }

@@ -5,13 +5,16 @@
 // bytes, a note line break being the two bytes CR LF); numbers are the
 // NumericValue of their text rounded half to even. What cannot be stored
 // faithfully is refused instead of altered: a number outside the 16-bit range,
-// or a character the code page has no byte for. The caller then shows the
-// problems and lets the user correct the dialog; nothing is written.
+// or a character the code page has no byte for. The composition says which
+// field and why; the caller words it (the entry dialog by its boxes, the
+// import by its columns) and lets the user correct it; nothing is written.
 #include "CategoryTable.h"
 #include "Record.h"
 
 #include <QString>
-#include <QStringList>
+
+#include <optional>
+#include <vector>
 
 // What the boxes of one layout of the entry dialog hold. The note has LF line
 // breaks, as a text box gives it, unless noteAsStored says it already has
@@ -25,13 +28,15 @@ struct EntryTexts {
     QString note;
     bool flag = false;
     bool noteAsStored = false;
+    // The flag's stored value itself, when the caller has one (the import
+    // reads any 16-bit value); otherwise `flag` is stored as -1 or 0.
+    std::optional<qint16> flagAsStored;
 };
 
-// What the problems call the fields: the entry dialog's boxes by default.
-// The noun is feminine in both uses ("casella", "colonna"). The dialog names
-// the number by its category's label; "Numero" is the field's name for all.
+// What the program calls the fields: the entry dialog's labels and the
+// companion's column names. The dialog names the number by its category's
+// label; "Numero" is the field's name for all.
 struct EntryLabels {
-    QString noun = QStringLiteral("casella");
     QString title = QStringLiteral("Titolo");
     QString number = QStringLiteral("Numero");
     QString vote = QStringLiteral("Voto");
@@ -48,22 +53,40 @@ struct KeptFields {
     bool flag = false;
 };
 
+// The fields a problem can name.
+enum class EntryField { Title, Number, Vote, Publisher, Note };
+
+// One field whose text cannot be stored as it is.
+struct EntryProblem {
+    enum class Kind {
+        Unencodable,  // `characters` have no byte in the code page
+        OutOfRange,   // the number `text` lies outside -32768 to 32767
+        TooLong,      // `length` bytes up to the last that is no blank, for a field of `width`
+    };
+    EntryField field = EntryField::Title;
+    Kind kind = Kind::Unencodable;
+    QString text;                      // OutOfRange: the text without the blanks around it
+    std::vector<char32_t> characters;  // Unencodable: each once, in the order they come
+    qsizetype length = 0;
+    int width = 0;
+};
+
 struct Composition {
     Record record;
-    QStringList problems;   // one text per box that cannot be stored; empty when all can
-    // One text per box whose text was cut to its field's width with more than
-    // blanks beyond it. The entry dialog stores the cut text; the import refuses.
-    QStringList overlong;
-    bool ok() const { return problems.isEmpty(); }
+    std::vector<EntryProblem> problems;  // one per field that cannot be stored; empty when all can
+    // One per field whose text was cut to its width with more than blanks
+    // beyond it. The entry dialog stores the cut text; the import refuses.
+    std::vector<EntryProblem> overlong;
+    bool ok() const { return problems.empty(); }
 };
 
 // The record of `layout` that `typed` describes, its TitleField ending in the
-// 9 characters of `tag`. `numberLabel` names the number box in the problems.
-// `stored` (modify only) supplies the bytes of the fields in `kept`.
-Composition composeEntry(Layout layout, const EntryTexts& typed, const QByteArray& tag,
-                         const QString& numberLabel, const Record* stored = nullptr, KeptFields kept = {});
-// The same for a new record, the problems naming the fields by `labels`.
-Composition composeEntry(Layout layout, const EntryTexts& typed, const QByteArray& tag, const EntryLabels& labels);
+// 9 characters of `tag`. `stored` (modify only) supplies the bytes of the
+// fields in `kept`.
+Composition composeEntry(Layout layout, const EntryTexts& typed, const QByteArray& tag, const Record* stored = nullptr,
+                         KeptFields kept = {});
 
-// The message that lists a composition's problems.
-QString problemsMessage(const QStringList& problems);
+// The characters of an Unencodable problem as messages show them: each in
+// double quotes with its code point, so that invisible ones can be found too,
+// separated by commas ("\"Ω\" (U+03A9), \"☃\" (U+2603)").
+QString shownCharacters(const std::vector<char32_t>& characters);

@@ -67,8 +67,8 @@ public:
     // Gives `to` the permission bits of `from`.
     virtual Status copyPermissions(const QString& from, const QString& to) = 0;
     // Takes an advisory lock on a folder, held until *lock is destroyed, so a
-    // second copy of the program can tell the catalogue is in use. Busy when
-    // someone else holds it.
+    // second copy of the program can tell the catalogue is in use. Busy, with
+    // the folder as its path, when someone else holds it.
     class Lock {
     public:
         virtual ~Lock() = default;

@@ -396,7 +396,7 @@ public:
             const int err = errno;
             ::close(fd);
             if (err == EWOULDBLOCK)
-                return Status::error(Status::Code::Busy, path);
+                return Status::busy(path);
             return errnoStatus(QStringLiteral("Impossibile bloccare la cartella"), path, err);
         }
         *lock = std::make_unique<FdLock>(fd);

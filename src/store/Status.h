@@ -1,6 +1,9 @@
 #pragma once
 // Result of every store operation that can fail. The store never throws and
 // never shows anything: callers turn a failed Status into a message.
+//
+// A status about one file or folder that callers word themselves (Busy: the
+// folder another process holds) names it in path() and has no message.
 #include <QString>
 
 class Status {
@@ -17,13 +20,21 @@ public:
     static Status ok() { return {}; }
     static Status error(Code code, const QString& message) { return Status(code, message); }
     static Status ioError(const QString& message) { return Status(Code::IOError, message); }
+    static Status busy(const QString& path)
+    {
+        Status s(Code::Busy, QString());
+        s.path_ = path;
+        return s;
+    }
 
     bool isOk() const { return code_ == Code::Ok; }
     Code code() const { return code_; }
     const QString& message() const { return message_; }
+    const QString& path() const { return path_; }
 
 private:
     Status(Code code, QString message) : code_(code), message_(std::move(message)) {}
     Code code_ = Code::Ok;
     QString message_;
+    QString path_;
 };

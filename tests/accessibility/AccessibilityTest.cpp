@@ -243,9 +243,14 @@ protected:
             d->show();
             look(qobject_cast<UpdateForm*>(d));
         });
-        form->updateForm()->UpdateF(k, heading, QStringLiteral("Titolo di prova"), QStringLiteral("12"),
-                                    QStringLiteral("Numero ZQK"), QStringLiteral("4"), QStringLiteral("Casa"),
-                                    QStringLiteral("Nota"), 0);
+        form->updateForm()->UpdateF({.TipoForm = k,
+                                     .TitoloFrame = heading,
+                                     .TitleUp = QStringLiteral("Titolo di prova"),
+                                     .NumbUp = QStringLiteral("12"),
+                                     .NumbTUp = QStringLiteral("Numero ZQK"),
+                                     .VotoUp = QStringLiteral("4"),
+                                     .CasaUp = QStringLiteral("Casa"),
+                                     .NoteUp = QStringLiteral("Nota")});
         Modal::setDialogHandler({});
     }
 };

@@ -130,6 +130,21 @@ TEST(Import, EveryBadRowIsListedAndAFreshFolderStaysEmpty)
     EXPECT_FALSE(QDir(dir.dataPath()).exists());
 }
 
+TEST(Import, WhatTheEntryRulesRefuseIsWordedForTheColumns)
+{
+    // Refusals first, then the texts too long, each for its column.
+    TestDir dir;
+    writeFile(dir.path() + "/in.csv", kHeader + "Review," + QByteArray(142, 't') + ",1,2,p,\"Ж и Ж\",no\r\n");
+    const CliResult r = runCli({"import", "in.csv"});
+    EXPECT_EQ(r.code, Cli::kExitProblems);
+    EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(
+        "in.csv, riga 2: la colonna \"Note\" contiene caratteri che non si possono salvare: \"Ж\" (U+0416), "
+        "\"и\" (U+0438).\n"
+        "in.csv, riga 2: il testo della colonna \"Titolo\" è troppo lungo: 142 caratteri, al massimo 141.\n"
+        "Lettura:")))
+        << r.err.toStdString();
+}
+
 TEST(Import, SameBytesAsTheProgramsAdd)
 {
     // What a user types in the entry dialog, and the same as CSV rows.
@@ -166,8 +181,7 @@ TEST(Import, SameBytesAsTheProgramsAdd)
             const Category& c = category(t.cat);
             ASSERT_TRUE(cat.OpenCategoryFile(t.cat, Catalogue::kShownSlot).isOk());
             ASSERT_TRUE(cat.CountRecords(t.cat, Catalogue::kShownSlot).isOk());
-            const Composition comp = composeEntry(c.layout, t.texts, TagBuffer(cat.RecordCount(t.cat)),
-                                                  QString::fromUtf8(c.numberLabel));
+            const Composition comp = composeEntry(c.layout, t.texts, TagBuffer(cat.RecordCount(t.cat)));
             ASSERT_TRUE(comp.ok());
             ASSERT_TRUE(cat.AppendRecord(t.cat, comp.record).isOk());
         }

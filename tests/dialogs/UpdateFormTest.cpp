@@ -152,8 +152,9 @@ protected:
             showActive(d);
             user(qobject_cast<UpdateForm*>(d));
         });
-        return form->updateForm()->UpdateF(o.kind, o.heading, o.title, o.number, o.numberLabel, o.vote,
-                                           o.publisher, o.note, o.check);
+        return form->updateForm()
+            ->UpdateF({o.kind, o.heading, o.title, o.number, o.numberLabel, o.vote, o.publisher, o.note, o.check})
+            .accepted;
     }
 
     ScopedRegistry registry;
@@ -382,7 +383,7 @@ TEST_F(UpdateFormTest, ReshowOffersWhatWasTypedAgain)
         EXPECT_EQ(focused(), f->txtuptitle(2));
         click(f->CancelUpdateButt());
     });
-    EXPECT_FALSE(dialog()->reshow());
+    EXPECT_FALSE(dialog()->reshow().accepted);
     EXPECT_EQ(dialog()->txtupnumb(2)->text(), QStringLiteral("70000"));
 }
 

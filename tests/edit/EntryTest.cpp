@@ -218,6 +218,11 @@ TEST_F(Entry, OutOfRangeNumberIsRefusedAndTheDialogShownAgain)
     EXPECT_EQ(messages[0].icon, Modal::Icon::Exclamation);
     for (const char* part : {"\"40000\"", "\"Numero ZQK\"", "\"-1e9\"", "\"Voto\"", "-32768", "32767"})
         EXPECT_TRUE(messages[0].text.contains(QLatin1String(part))) << part << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("Il valore \"40000\" della casella \"Numero ZQK\" non si può salvare: deve essere "
+                             "compreso fra -32768 e 32767.\nIl valore \"-1e9\" della casella \"Voto\" non si può "
+                             "salvare: deve essere compreso fra -32768 e 32767.\n\nNulla è stato salvato: correggere "
+                             "e riprovare."));
     EXPECT_EQ(fileBytes(kReview), before);
     EXPECT_EQ(form->state().LastNumber, QStringLiteral("40000"));
 
@@ -251,6 +256,10 @@ TEST_F(Entry, CharactersTheCodePageLacksAreRefused)
     for (const char* part : {"\"Titolo\"", "Ω", "U+03A9", "☃", "U+2603", "\"Note\"", "U+1F600"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << " in " << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("U+20AC")));
+    EXPECT_EQ(text, QString::fromUtf8("La casella \"Titolo\" contiene caratteri che non si possono salvare: \"Ω\" "
+                                      "(U+03A9), \"☃\" (U+2603).\nLa casella \"Note\" contiene caratteri che non "
+                                      "si possono salvare: \"😀\" (U+1F600).\n\nNulla è stato salvato: correggere e "
+                                      "riprovare."));
     EXPECT_EQ(recordsOnDisk(kReview), 0);
 
     messages.clear();

@@ -115,7 +115,11 @@ TEST_F(CatalogueTest, SecondCopyFindsTheCatalogueBusy)
 {
     ASSERT_TRUE(cat.startUp().isOk());
     Catalogue second;
-    EXPECT_EQ(second.startUp().code(), Status::Code::Busy);
+    const Status s = second.startUp();
+    EXPECT_EQ(s.code(), Status::Code::Busy);
+    // The folder that is held, for the caller to word.
+    EXPECT_EQ(s.path(), cat.dataDir());
+    EXPECT_TRUE(s.message().isEmpty());
 }
 
 TEST_F(CatalogueTest, NameTakenByAFileIsReported)
