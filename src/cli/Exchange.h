@@ -60,9 +60,6 @@ EntryKey entryKey(const char* record, qsizetype length);
 // CR LF at its end. Columns the layout lacks stay empty.
 void appendRow(QByteArray& out, int cat, const char* record);
 
-// The length of a stored text of n bytes without the blanks that fill it.
-qsizetype trimmedLength(const char* bytes, qsizetype n);
-
 // A stored text (n bytes, trailing blanks dropped) as a CSV field.
 void appendStoredText(QByteArray& out, const char* bytes, qsizetype n);
 

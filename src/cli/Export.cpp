@@ -70,8 +70,7 @@ Status writeCsv(Catalogue& cat, const std::vector<int>& cats, Writer& w)
 
 void appendEscaped(QByteArray& out, const char* bytes, qsizetype n)
 {
-    while (n > 0 && bytes[n - 1] == ' ')
-        --n;
+    n = trimmedLength(bytes, n);
     for (qsizetype i = 0; i < n; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         switch (b) {
@@ -106,12 +105,6 @@ QByteArray escaped(const QString& text)
     QByteArray out;
     appendEscaped(out, latin.constData(), latin.size());
     return out;
-}
-
-qint16 int16At(const char* p)
-{
-    return static_cast<qint16>(static_cast<quint16>(static_cast<unsigned char>(p[0]) |
-                                                     (static_cast<unsigned char>(p[1]) << 8)));
 }
 
 const char* const kStyle =
@@ -199,9 +192,9 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
             const char* rec = base + r * k.recordLength;
             out += "<tr><td class=\"t\">";
             appendEscaped(out, rec, kTitleWidth);
-            out += "</td><td class=\"n\">" + QByteArray::number(int16At(rec + li.number)) + "</td>";
+            out += "</td><td class=\"n\">" + QByteArray::number(readInt16(rec + li.number)) + "</td>";
             if (li.hasVote())
-                out += "<td class=\"n\">" + QByteArray::number(int16At(rec + li.vote)) + "</td>";
+                out += "<td class=\"n\">" + QByteArray::number(readInt16(rec + li.vote)) + "</td>";
             if (li.hasPublisher()) {
                 out += "<td>";
                 appendEscaped(out, rec + li.publisher, kPublisherWidth);
@@ -211,7 +204,7 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
             appendEscaped(out, rec + li.note, kNoteWidth);
             out += "</td>";
             if (li.hasFlag())
-                out += int16At(rec + li.flag) == -1 ? "<td>s\xC3\xAC</td>" : "<td></td>";
+                out += readInt16(rec + li.flag) == -1 ? "<td>s\xC3\xAC</td>" : "<td></td>";
             out += "</tr>\n";
             s = w.flushIfFull();
             if (!s.isOk())

@@ -90,7 +90,7 @@ public:
         if (pattern_.empty())
             return true;
         const auto* hay = reinterpret_cast<const unsigned char*>(text);
-        const qsizetype end = Exchange::trimmedLength(text, width);
+        const qsizetype end = trimmedLength(text, width);
         auto at = [&](qsizetype i) { return matchesAt(hay, end, i); };
         qsizetype i = 0;
 #if defined(__SSE2__)
@@ -182,7 +182,7 @@ private:
 // The stored text as a line shows it: control characters as their symbols.
 QString shown(const char* bytes, qsizetype n)
 {
-    QString text = Codepage::decode(bytes, Exchange::trimmedLength(bytes, n));
+    QString text = Codepage::decode(bytes, trimmedLength(bytes, n));
     for (QChar& c : text)
         if (c.unicode() < 0x20)
             c = QChar(0x2400 + c.unicode());

@@ -45,9 +45,7 @@ QByteArray fitted(const QByteArray& bytes, int width, const QString& label, cons
                   QStringList* overlong)
 {
     if (bytes.size() > width) {
-        qsizetype end = bytes.size();
-        while (end > width && bytes.at(end - 1) == ' ')
-            --end;
+        const qsizetype end = trimmedLength(bytes.constData(), bytes.size());
         if (end > width)
             *overlong << QStringLiteral("Il testo della %1 \"%2\" è troppo lungo: %3 caratteri, al massimo %4.")
                              .arg(labels.noun, label)
