@@ -38,19 +38,11 @@ private:
     QByteArray buffer_;
 };
 
-Status openForReading(Catalogue& cat, int c)
-{
-    Status s = cat.OpenCategoryFile(c, Catalogue::kShownSlot);
-    if (s.isOk())
-        s = cat.CountRecords(c, Catalogue::kShownSlot);
-    return s;
-}
-
 Status writeCsv(Catalogue& cat, const std::vector<int>& cats, Writer& w)
 {
     w.buffer() += Exchange::headerRow();
     for (const int c : cats) {
-        Status s = openForReading(cat, c);
+        Status s = cat.openAndCount(c, Catalogue::kShownSlot);
         Status written;
         if (s.isOk())
             s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* record) {
@@ -123,7 +115,7 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
     std::vector<long long> counts;
     long long total = 0;
     for (const int c : cats) {
-        Status s = openForReading(cat, c);
+        Status s = cat.openAndCount(c, Catalogue::kShownSlot);
         if (!s.isOk())
             return s;
         counts.push_back(cat.fileRecords(c));
@@ -154,7 +146,7 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
         const int c = cats[i];
         const Category& k = category(c);
         const LayoutInfo& li = k.info();
-        Status s = openForReading(cat, c);
+        Status s = cat.openAndCount(c, Catalogue::kShownSlot);
         if (!s.isOk())
             return s;
         // The records in the order of the program's list: by TitleField.

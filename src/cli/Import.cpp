@@ -519,9 +519,7 @@ private:
     {
         const Category& k = category(c);
         auto& keys = existing_[static_cast<size_t>(c)];
-        Status s = cat_.OpenCategoryFile(c, Catalogue::kSearchSlot);
-        if (s.isOk())
-            s = cat_.CountRecords(c, Catalogue::kSearchSlot);
+        Status s = cat_.openAndCount(c, Catalogue::kSearchSlot);
         if (s.isOk()) {
             keys.reserve(cat_.fileRecords(c));
             s = cat_.scanRecords(Catalogue::kSearchSlot, cat_.fileRecords(c), [&](long long i, const char* record) {

@@ -214,9 +214,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
             continue;
         const int c = k.panelIndex;
         const LayoutInfo& li = k.info();
-        Status s = cat.OpenCategoryFile(c, Catalogue::kShownSlot);
-        if (s.isOk())
-            s = cat.CountRecords(c, Catalogue::kShownSlot);
+        Status s = cat.openAndCount(c, Catalogue::kShownSlot);
         // What each hit needs to be sorted and shown: its TitleField and its
         // number for a line, the whole record for a CSV row.
         const int kept = options.csv ? k.recordLength : kTitleFieldWidth + 2;
