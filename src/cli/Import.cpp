@@ -18,6 +18,7 @@
 #include "Wording.h"
 
 #include "store/Codepage.h"
+#include "store/DataFolder.h"
 #include "store/EntryInput.h"
 
 #include <QHash>
@@ -610,7 +611,8 @@ int importRows(const Context& ctx, const ImportOptions& options)
     if (options.dryRun) {
         cat.setReadOnly(true);
         s = openCatalogue(ctx, options.folder, &cat);
-        const bool noData = s.code() == Status::Code::NotFound && ctx.env->kind(options.folder) == Env::Kind::Directory;
+        const bool noData = s.code() == Status::Code::NotFound &&
+                            DataFolder::check(ctx.env, options.folder, false).problem == DataFolder::Check::Problem::None;
         if (!s.isOk() && !noData) {
             fail(ctx, s.message());
             return kExitFailure;

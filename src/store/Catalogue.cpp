@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 
+#include "DataFolder.h"
 #include "Journal.h"
 #include "TitleMatcher.h"
 
@@ -15,8 +16,6 @@ constexpr qint64 kBlockBytes = 4 << 20;  // rewrites move this much at a time
 // being copied from the file and being looked at makes a search across all
 // categories a third faster than one of kBlockBytes.
 constexpr qint64 kScanBytes = 256 << 10;
-
-const QString kDataDirName = QStringLiteral("zibaldon");
 
 qint64 recordsPerBlock(int recordLength)
 {
@@ -66,7 +65,7 @@ long long wholeRecords(int cat, qint64 bytes)
 
 Catalogue::Catalogue(Env* env, QString baseDir) : env_(env), baseDir_(std::move(baseDir))
 {
-    dataDir_ = baseDir_ + QLatin1Char('/') + kDataDirName;
+    dataDir_ = baseDir_ + QLatin1Char('/') + QLatin1String(DataFolder::kName);
 }
 
 Catalogue::~Catalogue()
@@ -111,25 +110,21 @@ Status Catalogue::filePath(int cat, QString* path) const
 
 Status Catalogue::startUp()
 {
-    QStringList names;
-    Status s = env_->listDir(baseDir_, &names);
+    QString found;
+    Status s = DataFolder::find(env_, baseDir_, &found);
     if (!s.isOk())
         return s;
-    QString found;
-    for (const QString& n : names)
-        if (n.compare(kDataDirName, Qt::CaseInsensitive) == 0 && (found.isEmpty() || n == kDataDirName))
-            found = n;
     if (found.isEmpty() && readOnly_)
         return Status::error(Status::Code::NotFound,
                              QStringLiteral("La cartella dei dati \"%1\" non esiste: non c'è nessun catalogo da leggere.")
                                  .arg(dataDir_));
     if (found.isEmpty()) {
-        s = env_->makeDir(baseDir_ + QLatin1Char('/') + kDataDirName);
+        found = QLatin1String(DataFolder::kName);
+        s = env_->makeDir(baseDir_ + QLatin1Char('/') + found);
         if (s.isOk())
             s = env_->syncDir(baseDir_);
         if (!s.isOk())
             return s;
-        found = kDataDirName;
         madeDataFolder_ = true;
     }
     dataDir_ = baseDir_ + QLatin1Char('/') + found;
