@@ -158,12 +158,9 @@ QString folderProblem(const QString& folder)
 {
     const DataFolder::Check place = DataFolder::check(Env::standard(), folder, true);
     switch (place.problem) {
-    case DataFolder::Check::Problem::None:
-        break;
-    case DataFolder::Check::Problem::Missing:
-        return QStringLiteral("la cartella \"%1\" non esiste.").arg(place.folder);
-    case DataFolder::Check::Problem::NotAFolder:
-        return QStringLiteral("\"%1\" non è una cartella.").arg(place.folder);
+    case DataFolder::Check::Problem::None: break;
+    case DataFolder::Check::Problem::Missing: return QStringLiteral("la cartella \"%1\" non esiste.").arg(place.folder);
+    case DataFolder::Check::Problem::NotAFolder: return QStringLiteral("\"%1\" non è una cartella.").arg(place.folder);
     case DataFolder::Check::Problem::CannotMake:
         return QStringLiteral("nella cartella \"%1\" non si può creare il catalogo \"zibaldon\": %2.")
             .arg(place.folder, place.refusal.message());

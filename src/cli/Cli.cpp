@@ -223,15 +223,15 @@ Status openCatalogue(const Context& ctx, const QString& folder, Catalogue* cat)
     const DataFolder::Check place = DataFolder::check(ctx.env, folder, false);
     switch (place.problem) {
     case DataFolder::Check::Problem::Missing:
-        return Status::error(Status::Code::NotFound, QStringLiteral("La cartella \"%1\" non esiste.").arg(place.folder));
+        return Status::error(Status::Code::NotFound,
+                             QStringLiteral("La cartella \"%1\" non esiste.").arg(place.folder));
     case DataFolder::Check::Problem::NotAFolder:
         return Status::error(Status::Code::Invalid,
                              QStringLiteral("\"%1\" non è una cartella: --catalogue vuole la cartella che "
                                             "contiene zibaldon.")
                                  .arg(place.folder));
     case DataFolder::Check::Problem::CannotMake:  // not asked: a missing data folder is startUp's to tell
-    case DataFolder::Check::Problem::None:
-        break;
+    case DataFolder::Check::Problem::None: break;
     }
     // Opening never creates a category file: a command that writes nothing
     // leaves nothing behind.

@@ -612,7 +612,8 @@ int importRows(const Context& ctx, const ImportOptions& options)
         cat.setReadOnly(true);
         s = openCatalogue(ctx, options.folder, &cat);
         const bool noData = s.code() == Status::Code::NotFound &&
-                            DataFolder::check(ctx.env, options.folder, false).problem == DataFolder::Check::Problem::None;
+                            DataFolder::check(ctx.env, options.folder, false).problem ==
+                                DataFolder::Check::Problem::None;
         if (!s.isOk() && !noData) {
             fail(ctx, s.message());
             return kExitFailure;

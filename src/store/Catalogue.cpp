@@ -537,8 +537,8 @@ Status Catalogue::CompactCategory(int cat, const QByteArray& titleField, long lo
     drop.renumberTags = true;
     Status s = shown->file->size(&bytes);
     if (s.isOk())
-        s = findRecordToDrop(cat, shown->file.get(), wholeRecords(cat, bytes),
-                             fitField(titleField, kTitleFieldWidth), recordNumber, &drop.dropRecord);
+        s = findRecordToDrop(cat, shown->file.get(), wholeRecords(cat, bytes), fitField(titleField, kTitleFieldWidth),
+                             recordNumber, &drop.dropRecord);
     if (s.isOk())
         s = beginRewrite(cat, drop);
     return s.isOk() ? commitRewrites() : s;

@@ -23,15 +23,10 @@ Check check(Env* env, const QString& folder, bool toMake)
     Check c;
     c.folder = folder;
     switch (env->kind(folder)) {
-    case Env::Kind::Missing:
-        c.problem = Check::Problem::Missing;
-        return c;
+    case Env::Kind::Missing: c.problem = Check::Problem::Missing; return c;
     case Env::Kind::File:
-    case Env::Kind::Other:
-        c.problem = Check::Problem::NotAFolder;
-        return c;
-    case Env::Kind::Directory:
-        break;
+    case Env::Kind::Other: c.problem = Check::Problem::NotAFolder; return c;
+    case Env::Kind::Directory: break;
     }
     if (!toMake)
         return c;

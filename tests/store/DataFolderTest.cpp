@@ -5,10 +5,10 @@
 #include "store/DataFolder.h"
 #include "support/FaultEnv.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <functional>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -36,8 +36,7 @@ TEST(DataFolder, CheckTellsWhatKeepsAFolderFromHoldingACatalogue)
         {"an empty folder nothing can be made in", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, true,
          Problem::None, Problem::CannotMake},
         {"a data folder where nothing can be made",
-         [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p + "/Zibaldon")); }, true, Problem::None,
-         Problem::None},
+         [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p + "/Zibaldon")); }, true, Problem::None, Problem::None},
         {"a file with the data folder's name",
          [](const QString& p) {
              ASSERT_TRUE(QDir().mkdir(p));
