@@ -90,7 +90,7 @@ public:
         if (pattern_.empty())
             return true;
         const auto* hay = reinterpret_cast<const unsigned char*>(text);
-        const qsizetype end = trimmedLength(text, width);
+        const qsizetype end = Exchange::trimmedLength(text, width);
         auto at = [&](qsizetype i) { return matchesAt(hay, end, i); };
         qsizetype i = 0;
 #if defined(__SSE2__)
