@@ -12,11 +12,11 @@
 #include "dialogs/QtItalian.h"
 #include "presentation/SplashForm.h"
 #include "store/Catalogue.h"
+#include "store/DataFolder.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFileInfo>
 #include <QTranslator>
 
 #ifdef DISCARIO_HAVE_QUIETKEY
@@ -27,13 +27,9 @@
 #endif
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
-
-#include <unistd.h>
 
 namespace {
 
@@ -156,24 +152,19 @@ int wrongCommandLine(const QString& why)
     return 2;
 }
 
-// Why the catalogue cannot live in `folder`; empty when it can. An existing
-// "zibaldon" (any letter case) is the program's to open, whatever its
-// permissions; otherwise the program must be able to make it.
+// Why the catalogue cannot live in `folder`; empty when it can. The program
+// opens the data folder there, or makes it.
 QString folderProblem(const QString& folder)
 {
-    const QFileInfo info(folder);
-    if (!info.exists())
-        return QStringLiteral("la cartella \"%1\" non esiste.").arg(folder);
-    if (!info.isDir())
-        return QStringLiteral("\"%1\" non è una cartella.").arg(folder);
-    const QDir dir(folder);
-    const QStringList catalogue = dir.entryList({QStringLiteral("zibaldon")},
-                                                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (!catalogue.isEmpty())
-        return {};
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    const DataFolder::Check place = DataFolder::check(Env::standard(), folder, true);
+    switch (place.problem) {
+    case DataFolder::Check::Problem::None: break;
+    case DataFolder::Check::Problem::Missing: return QStringLiteral("la cartella \"%1\" non esiste.").arg(place.folder);
+    case DataFolder::Check::Problem::NotAFolder: return QStringLiteral("\"%1\" non è una cartella.").arg(place.folder);
+    case DataFolder::Check::Problem::CannotMake:
         return QStringLiteral("nella cartella \"%1\" non si può creare il catalogo \"zibaldon\": %2.")
-            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            .arg(place.folder, place.refusal.message());
+    }
     return {};
 }
 
@@ -274,14 +265,13 @@ int checkInstall()
     return complete ? 0 : 1;
 }
 
-// The catalogue's folder in `folder`: "zibaldon" in any letter case, the
-// exact name first, or the one that will be made.
+// The catalogue's data folder in `folder`, as an absolute path: the one
+// there, or the one that will be made.
 QString catalogueFolder(const QString& folder)
 {
-    const QStringList found = QDir(folder).entryList({QStringLiteral("zibaldon")}, QDir::Dirs | QDir::Hidden
-                                                                                       | QDir::NoDotAndDotDot);
-    const QString name = found.contains(QStringLiteral("zibaldon")) || found.isEmpty() ? QStringLiteral("zibaldon")
-                                                                                        : found.first();
+    QString name;
+    if (!DataFolder::find(Env::standard(), folder, &name).isOk() || name.isEmpty())
+        name = QLatin1String(DataFolder::kName);
     return QDir(folder).absoluteFilePath(name);
 }
 

@@ -51,9 +51,7 @@ void FindCommand::refill(int cat)
     const QString name = category(cat).name();
 
     store.CloseFile(Catalogue::kShownSlot);
-    Status s = store.OpenCategoryFile(cat, Catalogue::kShownSlot);
-    if (s.isOk())
-        s = store.CountRecords(cat, Catalogue::kShownSlot);
+    Status s = store.openAndCount(cat, Catalogue::kShownSlot);
     if (!s.isOk()) {
         form_->reportFailure(QStringLiteral("Impossibile aprire la sezione %1.").arg(name), s);
         return;

@@ -378,9 +378,7 @@ void Form1::tabClicked(int index)
     const int cat = t - 1;
     panels_[cat]->findBox()->clear();
     catalogue_->CloseFile(Catalogue::kShownSlot);
-    Status s = catalogue_->OpenCategoryFile(cat, Catalogue::kShownSlot);
-    if (s.isOk())
-        s = catalogue_->CountRecords(cat, Catalogue::kShownSlot);
+    Status s = catalogue_->openAndCount(cat, Catalogue::kShownSlot);
     if (!s.isOk()) {
         panels_[cat]->model()->clear();
         reportFailure(QStringLiteral("Impossibile aprire la sezione %1.").arg(category(cat).name()), s);

@@ -67,23 +67,18 @@ bool hasUndefined(const char* bytes, int n)
     return false;
 }
 
-Findings examine(const Context& ctx, Catalogue& cat, int c)
+Findings examine(Catalogue& cat, int c)
 {
     Findings f;
     const Category& k = category(c);
     const LayoutInfo& li = k.info();
-    QString path;
-    f.unreadable = cat.filePath(c, &path);
-    if (!f.unreadable.isOk())
-        return f;
-    if (ctx.env->kind(path) == Env::Kind::Missing) {
+    qint64 bytes = 0;
+    Status s = cat.openAndCount(c, Catalogue::kShownSlot);
+    if (s.isOk() && cat.slotFileMissing(Catalogue::kShownSlot)) {
+        cat.CloseFile(Catalogue::kShownSlot);
         f.missing = true;
         return f;
     }
-    qint64 bytes = 0;
-    Status s = cat.OpenCategoryFile(c, Catalogue::kShownSlot);
-    if (s.isOk())
-        s = cat.CountRecords(c, Catalogue::kShownSlot);
     if (s.isOk())
         s = cat.fileSize(Catalogue::kShownSlot, &bytes);
     QHash<QByteArray, long long> seen;
@@ -201,7 +196,7 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
     int wrong = 0, unreadable = 0;
     long long records = 0;
     for (const Category& c : CategoryTable()) {
-        all.push_back(examine(ctx, cat, c.panelIndex));
+        all.push_back(examine(cat, c.panelIndex));
         const Findings& f = all.back();
         print(ctx.out, report(c.panelIndex, f));
         wrong += f.sound() ? 0 : 1;
@@ -246,7 +241,7 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
             wrong = 0;
             unreadable = 0;
             for (const Category& c : CategoryTable()) {
-                const Findings f = examine(ctx, cat, c.panelIndex);
+                const Findings f = examine(cat, c.panelIndex);
                 wrong += f.sound() ? 0 : 1;
                 unreadable += f.unreadable.isOk() ? 0 : 1;
             }

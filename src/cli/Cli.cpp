@@ -3,6 +3,7 @@
 
 #include "Exchange.h"
 #include "Wording.h"
+#include "store/DataFolder.h"
 #include "store/SearchReport.h"
 
 #include <QCommandLineOption>
@@ -219,17 +220,18 @@ bool openReadOnly(const Context& ctx, const QString& folder, Catalogue* cat)
 
 Status openCatalogue(const Context& ctx, const QString& folder, Catalogue* cat)
 {
-    switch (ctx.env->kind(folder)) {
-    case Env::Kind::Missing:
-        return Status::error(Status::Code::NotFound, QStringLiteral("La cartella \"%1\" non esiste.").arg(folder));
-    case Env::Kind::File:
-    case Env::Kind::Other:
+    const DataFolder::Check place = DataFolder::check(ctx.env, folder, false);
+    switch (place.problem) {
+    case DataFolder::Check::Problem::Missing:
+        return Status::error(Status::Code::NotFound,
+                             QStringLiteral("La cartella \"%1\" non esiste.").arg(place.folder));
+    case DataFolder::Check::Problem::NotAFolder:
         return Status::error(Status::Code::Invalid,
                              QStringLiteral("\"%1\" non è una cartella: --catalogue vuole la cartella che "
                                             "contiene zibaldon.")
-                                 .arg(folder));
-    case Env::Kind::Directory:
-        break;
+                                 .arg(place.folder));
+    case DataFolder::Check::Problem::CannotMake:  // not asked: a missing data folder is startUp's to tell
+    case DataFolder::Check::Problem::None: break;
     }
     // Opening never creates a category file: a command that writes nothing
     // leaves nothing behind.
@@ -250,13 +252,8 @@ Status openCatalogue(const Context& ctx, const QString& folder, Catalogue* cat)
 
 bool hasDataFolder(const Context& ctx, const QString& folder)
 {
-    QStringList names;
-    if (!ctx.env->listDir(folder, &names).isOk())
-        return true;
-    for (const QString& n : names)
-        if (n.compare(QLatin1String("zibaldon"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    QString name;
+    return !DataFolder::find(ctx.env, folder, &name).isOk() || !name.isEmpty();
 }
 
 int search(const Context& ctx, const QString& folder, const QString& text)

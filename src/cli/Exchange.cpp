@@ -10,10 +10,6 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <vector>
 
 namespace Exchange {
@@ -48,12 +44,6 @@ void appendNumber(QByteArray& out, qint16 v)
     char digits[8];
     const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int>(v)).ptr;
     out.append(digits, end - digits);
-}
-
-qint16 int16At(const char* p)
-{
-    return static_cast<qint16>(static_cast<quint16>(static_cast<unsigned char>(p[0]) |
-                                                     (static_cast<unsigned char>(p[1]) << 8)));
 }
 
 }  // namespace
@@ -166,33 +156,6 @@ QString categoryNames()
     return names.join(QStringLiteral(", "));
 }
 
-qsizetype trimmedLength(const char* bytes, qsizetype n)
-{
-    // Most of a field is its blank filling: 64 bytes at a time first, then
-    // 16, then 8, then one by one.
-#if defined(__SSE2__)
-    const __m128i blanks = _mm_set1_epi8(' ');
-    auto blank16 = [&](const char* p) {
-        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), blanks);
-    };
-    while (n >= 64) {
-        const char* p = bytes + n - 64;
-        const __m128i all = _mm_and_si128(_mm_and_si128(blank16(p), blank16(p + 16)),
-                                          _mm_and_si128(blank16(p + 32), blank16(p + 48)));
-        if (_mm_movemask_epi8(all) != 0xFFFF)
-            break;
-        n -= 64;
-    }
-    while (n >= 16 && _mm_movemask_epi8(blank16(bytes + n - 16)) == 0xFFFF)
-        n -= 16;
-#endif
-    while (n >= 8 && std::memcmp(bytes + n - 8, "        ", 8) == 0)
-        n -= 8;
-    while (n > 0 && bytes[n - 1] == ' ')
-        --n;
-    return n;
-}
-
 void appendStoredText(QByteArray& out, const char* bytes, qsizetype n)
 {
     n = trimmedLength(bytes, n);
@@ -257,10 +220,10 @@ void appendRow(QByteArray& out, int cat, const char* record)
     out.append(names[static_cast<size_t>(cat)]);
     appendStoredText(out, record, kTitleWidth);
     out.append(',');
-    appendNumber(out, int16At(record + li.number));
+    appendNumber(out, readInt16(record + li.number));
     out.append(',');
     if (li.hasVote())
-        appendNumber(out, int16At(record + li.vote));
+        appendNumber(out, readInt16(record + li.vote));
     out.append(',');
     if (li.hasPublisher())
         appendStoredText(out, record + li.publisher, kPublisherWidth);
@@ -268,7 +231,7 @@ void appendRow(QByteArray& out, int cat, const char* record)
     appendStoredText(out, record + li.note, kNoteWidth);
     out.append(',');
     if (li.hasFlag()) {
-        const qint16 flag = int16At(record + li.flag);
+        const qint16 flag = readInt16(record + li.flag);
         if (flag == -1)
             out.append("s\xC3\xAC", 3);
         else if (flag == 0)

@@ -11,6 +11,7 @@
 // reverses this; there every line break of the cell (CR LF, LF or CR alone)
 // is stored as CR LF, as the program stores the lines of a note.
 #include "store/CategoryTable.h"
+#include "store/FieldBytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -59,9 +60,6 @@ EntryKey entryKey(const char* record, qsizetype length);
 // The CSV row of one stored record (recordLength bytes of category `cat`),
 // CR LF at its end. Columns the layout lacks stay empty.
 void appendRow(QByteArray& out, int cat, const char* record);
-
-// The length of a stored text of n bytes without the blanks that fill it.
-qsizetype trimmedLength(const char* bytes, qsizetype n);
 
 // A stored text (n bytes, trailing blanks dropped) as a CSV field.
 void appendStoredText(QByteArray& out, const char* bytes, qsizetype n);

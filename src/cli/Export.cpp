@@ -38,19 +38,11 @@ private:
     QByteArray buffer_;
 };
 
-Status openForReading(Catalogue& cat, int c)
-{
-    Status s = cat.OpenCategoryFile(c, Catalogue::kShownSlot);
-    if (s.isOk())
-        s = cat.CountRecords(c, Catalogue::kShownSlot);
-    return s;
-}
-
 Status writeCsv(Catalogue& cat, const std::vector<int>& cats, Writer& w)
 {
     w.buffer() += Exchange::headerRow();
     for (const int c : cats) {
-        Status s = openForReading(cat, c);
+        Status s = cat.openAndCount(c, Catalogue::kShownSlot);
         Status written;
         if (s.isOk())
             s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* record) {
@@ -70,8 +62,7 @@ Status writeCsv(Catalogue& cat, const std::vector<int>& cats, Writer& w)
 
 void appendEscaped(QByteArray& out, const char* bytes, qsizetype n)
 {
-    while (n > 0 && bytes[n - 1] == ' ')
-        --n;
+    n = trimmedLength(bytes, n);
     for (qsizetype i = 0; i < n; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         switch (b) {
@@ -108,12 +99,6 @@ QByteArray escaped(const QString& text)
     return out;
 }
 
-qint16 int16At(const char* p)
-{
-    return static_cast<qint16>(static_cast<quint16>(static_cast<unsigned char>(p[0]) |
-                                                     (static_cast<unsigned char>(p[1]) << 8)));
-}
-
 const char* const kStyle =
     "body{font-family:\"DejaVu Sans\",Arial,sans-serif;font-size:10pt;margin:1.5em;color:#000;background:#fff}"
     "h1{font-size:16pt}h2{font-size:13pt;margin-top:2em;border-bottom:1px solid #888}"
@@ -130,7 +115,7 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
     std::vector<long long> counts;
     long long total = 0;
     for (const int c : cats) {
-        Status s = openForReading(cat, c);
+        Status s = cat.openAndCount(c, Catalogue::kShownSlot);
         if (!s.isOk())
             return s;
         counts.push_back(cat.fileRecords(c));
@@ -161,7 +146,7 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
         const int c = cats[i];
         const Category& k = category(c);
         const LayoutInfo& li = k.info();
-        Status s = openForReading(cat, c);
+        Status s = cat.openAndCount(c, Catalogue::kShownSlot);
         if (!s.isOk())
             return s;
         // The records in the order of the program's list: by TitleField.
@@ -199,9 +184,9 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
             const char* rec = base + r * k.recordLength;
             out += "<tr><td class=\"t\">";
             appendEscaped(out, rec, kTitleWidth);
-            out += "</td><td class=\"n\">" + QByteArray::number(int16At(rec + li.number)) + "</td>";
+            out += "</td><td class=\"n\">" + QByteArray::number(readInt16(rec + li.number)) + "</td>";
             if (li.hasVote())
-                out += "<td class=\"n\">" + QByteArray::number(int16At(rec + li.vote)) + "</td>";
+                out += "<td class=\"n\">" + QByteArray::number(readInt16(rec + li.vote)) + "</td>";
             if (li.hasPublisher()) {
                 out += "<td>";
                 appendEscaped(out, rec + li.publisher, kPublisherWidth);
@@ -211,7 +196,7 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
             appendEscaped(out, rec + li.note, kNoteWidth);
             out += "</td>";
             if (li.hasFlag())
-                out += int16At(rec + li.flag) == -1 ? "<td>s\xC3\xAC</td>" : "<td></td>";
+                out += readInt16(rec + li.flag) == -1 ? "<td>s\xC3\xAC</td>" : "<td></td>";
             out += "</tr>\n";
             s = w.flushIfFull();
             if (!s.isOk())

@@ -18,6 +18,7 @@
 #include "Wording.h"
 
 #include "store/Codepage.h"
+#include "store/DataFolder.h"
 #include "store/EntryInput.h"
 
 #include <QHash>
@@ -543,9 +544,7 @@ private:
     {
         const Category& k = category(c);
         auto& keys = existing_[static_cast<size_t>(c)];
-        Status s = cat_.OpenCategoryFile(c, Catalogue::kSearchSlot);
-        if (s.isOk())
-            s = cat_.CountRecords(c, Catalogue::kSearchSlot);
+        Status s = cat_.openAndCount(c, Catalogue::kSearchSlot);
         if (s.isOk()) {
             keys.reserve(cat_.fileRecords(c));
             s = cat_.scanRecords(Catalogue::kSearchSlot, cat_.fileRecords(c), [&](long long i, const char* record) {
@@ -636,7 +635,9 @@ int importRows(const Context& ctx, const ImportOptions& options)
     if (options.dryRun) {
         cat.setReadOnly(true);
         s = openCatalogue(ctx, options.folder, &cat);
-        const bool noData = s.code() == Status::Code::NotFound && ctx.env->kind(options.folder) == Env::Kind::Directory;
+        const bool noData = s.code() == Status::Code::NotFound &&
+                            DataFolder::check(ctx.env, options.folder, false).problem ==
+                                DataFolder::Check::Problem::None;
         if (!s.isOk() && !noData) {
             fail(ctx, s.message());
             return kExitFailure;

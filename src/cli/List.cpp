@@ -461,7 +461,7 @@ private:
                 if (w[static_cast<size_t>(t)] != pattern_[k])
                     return false;
         }
-        return field[j - 1] != ' ' || Exchange::trimmedLength(reinterpret_cast<const char*>(field), n) >= j;
+        return field[j - 1] != ' ' || trimmedLength(reinterpret_cast<const char*>(field), n) >= j;
     }
 
     std::array<uint8_t, 256> count_{};
@@ -477,7 +477,7 @@ private:
 // The stored text as a line shows it: control characters as their symbols.
 QString shown(const char* bytes, qsizetype n)
 {
-    QString text = Codepage::decode(bytes, Exchange::trimmedLength(bytes, n));
+    QString text = Codepage::decode(bytes, trimmedLength(bytes, n));
     for (QChar& c : text)
         if (c.unicode() < 0x20)
             c = QChar(0x2400 + c.unicode());
@@ -510,9 +510,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
             continue;
         const int c = k.panelIndex;
         const LayoutInfo& li = k.info();
-        Status s = cat.OpenCategoryFile(c, Catalogue::kShownSlot);
-        if (s.isOk())
-            s = cat.CountRecords(c, Catalogue::kShownSlot);
+        Status s = cat.openAndCount(c, Catalogue::kShownSlot);
         // What each hit needs to be sorted and shown: its TitleField and its
         // number for a line, the whole record for a CSV row.
         const int kept = options.csv ? k.recordLength : kTitleFieldWidth + 2;

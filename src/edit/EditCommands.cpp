@@ -130,9 +130,7 @@ void EditCommands::add()
     if (!mayWrite(cat, true))
         return;
     if (store.slotCategory(Catalogue::kShownSlot) != cat) {
-        Status s = store.OpenCategoryFile(cat, Catalogue::kShownSlot);
-        if (s.isOk())
-            s = store.CountRecords(cat, Catalogue::kShownSlot);
+        Status s = store.openAndCount(cat, Catalogue::kShownSlot);
         if (!s.isOk()) {
             window_->reportFailure(
                 QStringLiteral("Impossibile aprire la sezione %1: non vi si può aggiungere nulla.").arg(c.name()), s);
@@ -339,9 +337,7 @@ bool EditCommands::appendTransfer(int dest)
     const Category& c = category(dest);
     store.CloseAllFiles();
     // Counted before every append: a category not shown since start holds 0.
-    Status s = store.OpenCategoryFile(dest, Catalogue::kShownSlot);
-    if (s.isOk())
-        s = store.CountRecords(dest, Catalogue::kShownSlot);
+    Status s = store.openAndCount(dest, Catalogue::kShownSlot);
     Record& buffer = store.buffer(dest);
     if (s.isOk()) {
         buffer = appendedFrom(c.layout, transfer, store.RecordCount(dest));
@@ -365,9 +361,7 @@ void EditCommands::reopenShown()
     Catalogue& store = window_->catalogue();
     const int shown = window_->shownCategory();
     store.CloseAllFiles();
-    Status s = store.OpenCategoryFile(shown, Catalogue::kShownSlot);
-    if (s.isOk())
-        s = store.CountRecords(shown, Catalogue::kShownSlot);
+    Status s = store.openAndCount(shown, Catalogue::kShownSlot);
     if (!s.isOk())
         window_->reportFailure(QStringLiteral("Impossibile riaprire la sezione %1.").arg(category(shown).name()), s);
 }

@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 
+#include "DataFolder.h"
 #include "Journal.h"
 #include "TitleMatcher.h"
 
@@ -15,8 +16,6 @@ constexpr qint64 kBlockBytes = 4 << 20;  // rewrites move this much at a time
 // being copied from the file and being looked at makes a search across all
 // categories a third faster than one of kBlockBytes.
 constexpr qint64 kScanBytes = 256 << 10;
-
-const QString kDataDirName = QStringLiteral("zibaldon");
 
 qint64 recordsPerBlock(int recordLength)
 {
@@ -45,11 +44,28 @@ private:
     static Status refused() { return Status::error(Status::Code::ReadOnly, QStringLiteral("Il file non esiste.")); }
 };
 
+// Opens a category file to read it, never making it. A missing file is an
+// empty category: Ok, and *file stays empty.
+Status openIfPresent(Env* env, const QString& path, std::unique_ptr<File>* file)
+{
+    const Status s = env->openFile(path, Env::Open::ReadOnly, file);
+    if (s.code() == Status::Code::NotFound && env->kind(path) == Env::Kind::Missing)
+        return Status::ok();
+    return s;
+}
+
+// The whole records in `bytes` of a category's file; a partial record at the
+// end is none.
+long long wholeRecords(int cat, qint64 bytes)
+{
+    return bytes / category(cat).recordLength;
+}
+
 }  // namespace
 
 Catalogue::Catalogue(Env* env, QString baseDir) : env_(env), baseDir_(std::move(baseDir))
 {
-    dataDir_ = baseDir_ + QLatin1Char('/') + kDataDirName;
+    dataDir_ = baseDir_ + QLatin1Char('/') + QLatin1String(DataFolder::kName);
 }
 
 Catalogue::~Catalogue()
@@ -94,25 +110,21 @@ Status Catalogue::filePath(int cat, QString* path) const
 
 Status Catalogue::startUp()
 {
-    QStringList names;
-    Status s = env_->listDir(baseDir_, &names);
+    QString found;
+    Status s = DataFolder::find(env_, baseDir_, &found);
     if (!s.isOk())
         return s;
-    QString found;
-    for (const QString& n : names)
-        if (n.compare(kDataDirName, Qt::CaseInsensitive) == 0 && (found.isEmpty() || n == kDataDirName))
-            found = n;
     if (found.isEmpty() && readOnly_)
         return Status::error(Status::Code::NotFound,
                              QStringLiteral("La cartella dei dati \"%1\" non esiste: non c'è nessun catalogo da leggere.")
                                  .arg(dataDir_));
     if (found.isEmpty()) {
-        s = env_->makeDir(baseDir_ + QLatin1Char('/') + kDataDirName);
+        found = QLatin1String(DataFolder::kName);
+        s = env_->makeDir(baseDir_ + QLatin1Char('/') + found);
         if (s.isOk())
             s = env_->syncDir(baseDir_);
         if (!s.isOk())
             return s;
-        found = kDataDirName;
         madeDataFolder_ = true;
     }
     dataDir_ = baseDir_ + QLatin1Char('/') + found;
@@ -127,10 +139,7 @@ Status Catalogue::startUp()
     if (!readOnly_ && !env_->canWrite(dataDir_))
         readOnly_ = true;
     recover();
-    s = OpenCategoryFile(0, kShownSlot);
-    if (s.isOk())
-        s = CountRecords(0, kShownSlot);
-    return s;
+    return openAndCount(0, kShownSlot);
 }
 
 Status Catalogue::openPath(int n, int cat, const QString& path, Env::Open mode)
@@ -170,14 +179,30 @@ Status Catalogue::OpenCategoryFile(int cat, int n)
         fileReadOnly_[cat] = true;
         return Status::ok();
     }
-    s = openPath(n, cat, path, Env::Open::ReadOnly);
-    if (s.code() == Status::Code::NotFound && env_->kind(path) == Env::Kind::Missing) {
-        Slot& sl = slots_[n];
-        sl.cat = cat;
-        sl.file = std::make_unique<EmptyFile>();
-        return Status::ok();
-    }
+    CloseFile(n);
+    std::unique_ptr<File> file;
+    s = openIfPresent(env_, path, &file);
+    if (!s.isOk())
+        return s;
+    Slot& sl = slots_[n];
+    sl.cat = cat;
+    sl.missing = !file;
+    sl.file = file ? std::move(file) : std::make_unique<EmptyFile>();
+    return Status::ok();
+}
+
+Status Catalogue::openAndCount(int cat, int n)
+{
+    Status s = OpenCategoryFile(cat, n);
+    if (s.isOk())
+        s = CountRecords(cat, n);
     return s;
+}
+
+bool Catalogue::slotFileMissing(int n) const
+{
+    auto it = slots_.find(n);
+    return it != slots_.end() && it->second.file && it->second.missing;
 }
 
 Status Catalogue::refuseWrite(int cat) const
@@ -197,9 +222,14 @@ Status Catalogue::CountRecords(int cat, int n)
     Status s = sl->file->size(&bytes);
     if (!s.isOk())
         return s;
-    fileRecords_[cat] = bytes / category(cat).recordLength;
-    recordCount_[cat] = static_cast<qint16>(std::min<long long>(fileRecords_[cat], kMaxRecords));
+    setFileRecords(cat, wholeRecords(cat, bytes));
     return Status::ok();
+}
+
+void Catalogue::setFileRecords(int cat, long long records)
+{
+    fileRecords_[cat] = records;
+    recordCount_[cat] = static_cast<qint16>(std::min<long long>(records, kMaxRecords));
 }
 
 Status Catalogue::ReadRecord(int n, long long record, Record* out)
@@ -277,8 +307,7 @@ Status Catalogue::AppendRecord(int cat, const Record& rec)
         (void)sl->file->sync();
         return s;
     }
-    ++fileRecords_[cat];
-    recordCount_[cat] = static_cast<qint16>(std::min<long long>(fileRecords_[cat], kMaxRecords));
+    setFileRecords(cat, fileRecords_[cat] + 1);
     return Status::ok();
 }
 
@@ -366,9 +395,7 @@ Status Catalogue::locate(int n, const QByteArray& titleField, long long* recordN
 Status Catalogue::countMatches(int cat, const QString& needle, int* matches)
 {
     *matches = 0;
-    Status s = OpenCategoryFile(cat, kSearchSlot);
-    if (s.isOk())
-        s = CountRecords(cat, kSearchSlot);
+    Status s = openAndCount(cat, kSearchSlot);
     if (s.isOk()) {
         const TitleMatcher matcher(needle);
         int found = 0;
@@ -520,8 +547,8 @@ Status Catalogue::CompactCategory(int cat, const QByteArray& titleField, long lo
     drop.renumberTags = true;
     Status s = shown->file->size(&bytes);
     if (s.isOk())
-        s = findRecordToDrop(cat, shown->file.get(), bytes / category(cat).recordLength,
-                             fitField(titleField, kTitleFieldWidth), recordNumber, &drop.dropRecord);
+        s = findRecordToDrop(cat, shown->file.get(), wholeRecords(cat, bytes), fitField(titleField, kTitleFieldWidth),
+                             recordNumber, &drop.dropRecord);
     if (s.isOk())
         s = beginRewrite(cat, drop);
     return s.isOk() ? commitRewrites() : s;
@@ -533,15 +560,13 @@ Status Catalogue::measureCategory(int cat, long long* records, qint64* bytes)
     Status s = filePath(cat, &path);
     std::unique_ptr<File> file;
     if (s.isOk())
-        s = env_->openFile(path, Env::Open::ReadOnly, &file);
+        s = openIfPresent(env_, path, &file);
     qint64 size = 0;
-    if (s.code() == Status::Code::NotFound && env_->kind(path) == Env::Kind::Missing)
-        s = Status::ok();
-    else if (s.isOk())
+    if (s.isOk() && file)
         s = file->size(&size);
     if (!s.isOk())
         return s;
-    *records = size / category(cat).recordLength;
+    *records = wholeRecords(cat, size);
     if (bytes)
         *bytes = size;
     return Status::ok();
@@ -571,10 +596,8 @@ Status Catalogue::beginRewrite(int cat, RewriteOptions options)
     // file is an empty category and is not created.
     std::unique_ptr<File> src;
     qint64 bytes = 0;
-    s = env_->openFile(st.target, Env::Open::ReadOnly, &src);
-    if (s.code() == Status::Code::NotFound && env_->kind(st.target) == Env::Kind::Missing)
-        s = Status::ok();
-    else if (s.isOk())
+    s = openIfPresent(env_, st.target, &src);
+    if (s.isOk() && src)
         s = src->size(&bytes);
     if (!s.isOk())
         return s;
@@ -585,7 +608,7 @@ Status Catalogue::beginRewrite(int cat, RewriteOptions options)
         return s;
     if (src)
         s = env_->copyPermissions(st.target, st.temp);
-    const long long total = bytes / c.recordLength;
+    const long long total = wholeRecords(cat, bytes);
     if (src && s.isOk())
         s = copyRecords(cat, src.get(), total, options.dropRecord, options.renumberTags, st.file.get(), &st.records);
     st.bytes = st.records * c.recordLength;
@@ -714,8 +737,7 @@ Status Catalogue::commitRewrites(const QString& what)
     std::vector<std::pair<int, int>> reopen;  // slot, category
     for (int i = 0; i < renamed; ++i) {
         const int cat = cats[static_cast<size_t>(i)];
-        fileRecords_[cat] = done.at(cat).records;
-        recordCount_[cat] = static_cast<qint16>(std::min<long long>(fileRecords_[cat], kMaxRecords));
+        setFileRecords(cat, done.at(cat).records);
         for (const auto& [n, sl] : slots_)
             if (sl.cat == cat && sl.file)
                 reopen.emplace_back(n, cat);

@@ -57,6 +57,8 @@ public:
 
     Status OpenCategoryFile(int cat, int slot);
     Status CountRecords(int cat, int slot);
+    // OpenCategoryFile, then CountRecords: how a command starts on a category.
+    Status openAndCount(int cat, int slot);
     Status ReadRecord(int slot, long long n, Record* out);
     Status WriteRecord(int slot, long long n, const Record& record);
     // Writes record RecordCount + 1 of slot 1 and counts it. Refused (TooLarge)
@@ -163,6 +165,9 @@ public:
 
     // Which category's file a slot holds, -1 when the slot is closed.
     int slotCategory(int slot) const;
+    // Whether the slot holds, in place of a category file that does not
+    // exist, the empty category that opening gives without creating it.
+    bool slotFileMissing(int slot) const;
 
     // Calls fn(index, titleField) for the first `count` records of the file in
     // the slot, in file order, reading large blocks and looking at the titles only.
@@ -198,10 +203,14 @@ private:
     struct Slot {
         int cat = -1;
         std::unique_ptr<File> file;
+        bool missing = false;  // file stands in for a category file that does not exist
     };
     Slot* slot(int n);
     Status resolve(const QString& name, QString* path) const;
     Status openPath(int slot, int cat, const QString& path, Env::Open mode);
+    // Keeps the records the file holds, and RecordCount as the signed 16-bit
+    // counter numbers them: a file of more counts as full.
+    void setFileRecords(int cat, long long records);
     // Copies the first `total` records of src to dst from its start, leaving
     // out record index `drop` (-1: none), tags renumbered when asked.
     Status copyRecords(int cat, File* src, long long total, long long drop, bool renumber, File* dst,

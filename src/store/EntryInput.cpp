@@ -32,9 +32,7 @@ QByteArray encodedText(const QString& text, EntryField field, std::vector<EntryP
 QByteArray fitted(const QByteArray& bytes, int width, EntryField field, std::vector<EntryProblem>* overlong)
 {
     if (bytes.size() > width) {
-        qsizetype end = bytes.size();
-        while (end > width && bytes.at(end - 1) == ' ')
-            --end;
+        const qsizetype end = trimmedLength(bytes.constData(), bytes.size());
         if (end > width) {
             EntryProblem p;
             p.field = field;

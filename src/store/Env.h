@@ -57,6 +57,10 @@ public:
     // Whether this process may write the file or folder (false on a read-only
     // medium, or without permission).
     virtual bool canWrite(const QString& path) = 0;
+    // Whether this process may make a file or folder in `folder` (it may
+    // write in it and pass through it); Denied when not, the message then
+    // being the system's reason alone.
+    virtual Status canCreateIn(const QString& folder) = 0;
     // The file a symbolic link leads to, followed to its end, which need not
     // exist; the path itself when it is no symbolic link or the links go
     // round in a loop.

@@ -349,6 +349,13 @@ public:
         return ::access(native(path).constData(), W_OK) == 0;
     }
 
+    Status canCreateIn(const QString& folder) override
+    {
+        if (::access(native(folder).constData(), W_OK | X_OK) == 0)
+            return Status::ok();
+        return Status::error(Status::Code::Denied, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+
     QString resolveLinks(const QString& path) override
     {
         if (!isLink(native(path)))

@@ -6,21 +6,7 @@
 #include <cstring>
 #include <string>
 
-qint16 readInt16(const char* p)
-{
-    const auto lo = static_cast<unsigned char>(p[0]);
-    const auto hi = static_cast<unsigned char>(p[1]);
-    return static_cast<qint16>(static_cast<quint16>(lo | (hi << 8)));
-}
-
 namespace {
-
-void writeInt16(char* p, qint16 v)
-{
-    const auto u = static_cast<quint16>(v);
-    p[0] = static_cast<char>(u & 0xFF);
-    p[1] = static_cast<char>(u >> 8);
-}
 
 void writeText(char* p, const QByteArray& text, int width)
 {
@@ -97,12 +83,7 @@ QByteArray TitleField(const QByteArray& title, long long position)
 
 QByteArray DisplayTitleBytes(const QByteArray& titleField)
 {
-    QByteArray t = titleField.left(kTitleWidth);
-    qsizetype end = t.size();
-    while (end > 0 && t.at(end - 1) == ' ')
-        --end;
-    t.truncate(end);
-    return t;
+    return titleField.left(trimmedLength(titleField.constData(), std::min<qsizetype>(titleField.size(), kTitleWidth)));
 }
 
 QString DisplayTitle(const QByteArray& titleField)
@@ -112,10 +93,7 @@ QString DisplayTitle(const QByteArray& titleField)
 
 QString trimmedText(const QByteArray& field)
 {
-    qsizetype end = field.size();
-    while (end > 0 && field.at(end - 1) == ' ')
-        --end;
-    return Codepage::decode(field.constData(), end);
+    return Codepage::decode(field.constData(), trimmedLength(field.constData(), field.size()));
 }
 
 double NumericValue(QStringView text, bool* found, qsizetype* end)

@@ -7,6 +7,7 @@
 // TransferRecord of copy and move: fields a layout lacks stay 0 or blank and
 // are simply not written by encode().
 #include "CategoryTable.h"
+#include "FieldBytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -55,9 +56,6 @@ QString DisplayTitle(const QByteArray& titleField);
 QString trimmedText(const QByteArray& field);
 
 // ---- Numbers --------------------------------------------------------------
-
-// The signed 16-bit little-endian number stored at p, as every record field holds one.
-qint16 readInt16(const char* p);
 
 // The value of the number a text starts with, read the way the catalogue always
 // has: blanks, tabs and line feeds are ignored wherever they stand; then an

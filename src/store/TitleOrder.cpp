@@ -2,6 +2,7 @@
 
 #include "CategoryTable.h"
 #include "Codepage.h"
+#include "FieldBytes.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -312,10 +313,7 @@ int TitleOrder::compareWeights(const unsigned char* x, const unsigned char* y, i
         }
     };
     auto titleEnd = [](const unsigned char* t) {
-        int end = kTitleWidth;
-        while (end > 0 && t[end - 1] == ' ')
-            --end;
-        return end;
+        return static_cast<int>(trimmedLength(reinterpret_cast<const char*>(t), kTitleWidth));
     };
     // Before `from` both fields are alike letter for letter, so both readers
     // can start there; or where the first title ends, if that is earlier (both

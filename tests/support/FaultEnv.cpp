@@ -72,6 +72,13 @@ Status FaultEnv::writeAllowed(const QString& path) const
                          QStringLiteral("Impossibile scrivere \"%1\": file system in sola lettura (simulato).").arg(path));
 }
 
+Status FaultEnv::canCreateIn(const QString& folder)
+{
+    if (readOnlyMedium_)
+        return Status::error(Status::Code::Denied, QStringLiteral("file system in sola lettura (simulato)"));
+    return base_->canCreateIn(folder);
+}
+
 Status FaultEnv::openFile(const QString& path, Open mode, std::unique_ptr<File>* result)
 {
     Status s = step("open");

@@ -5,7 +5,7 @@
 //
 // Counted calls: open (createUnique and openStream too), read, write, size, truncate, sync, rename, remove,
 // make folder, remove folder, flush folder, list folder, copy permissions. (kind(),
-// canWrite(), resolveLinks(), fileIdentity() and lockDir() only ask.)
+// canWrite(), canCreateIn(), resolveLinks(), fileIdentity() and lockDir() only ask.)
 #include "store/Env.h"
 
 #include <vector>
@@ -56,6 +56,7 @@ public:
     Status listDir(const QString& path, QStringList* names) override;
     Kind kind(const QString& path) override { return base_->kind(path); }
     bool canWrite(const QString& path) override { return !readOnlyMedium_ && base_->canWrite(path); }
+    Status canCreateIn(const QString& folder) override;
     QString resolveLinks(const QString& path) override { return base_->resolveLinks(path); }
     Status fileIdentity(const QString& path, QString* id) override { return base_->fileIdentity(path, id); }
     Status copyPermissions(const QString& from, const QString& to) override;
