@@ -32,11 +32,11 @@ struct EntryTexts {
 // the number by its category's label; "Numero" is the field's name for all.
 struct EntryLabels {
     QString noun = QStringLiteral("casella");
-    QString title = QStringLiteral("Titolo");
-    QString number = QStringLiteral("Numero");
-    QString vote = QStringLiteral("Voto");
-    QString publisher = QStringLiteral("Distributore / Casa produttrice");
-    QString note = QStringLiteral("Note");
+    QString title = fieldLabel(Field::Title);
+    QString number = fieldLabel(Field::Number);
+    QString vote = fieldLabel(Field::Vote);
+    QString publisher = fieldLabel(Field::Publisher);
+    QString note = fieldLabel(Field::Note);
 };
 
 // Fields the user left as they were offered: these keep the stored record's

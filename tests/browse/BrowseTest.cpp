@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kPreview = 1, kDemo = 3, kShare = 4;
-
 using Browse = FormFixture;
 
 TEST_F(Browse, FirstStartWithoutDataFolder)
@@ -73,18 +71,18 @@ TEST_F(Browse, EveryPanelCarriesItsNamedControls)
 TEST_F(Browse, TabChangeRebuildsListAndEmptiesFindBox)
 {
     writeCategory(kReview, {"r1", "r2"});
-    writeCategory(kShare, {"s1"});
+    writeCategory(kShareware, {"s1"});
     ASSERT_TRUE(load());
     select(kReview, 0);
     panel(kReview)->findBox()->setText("r");
 
-    form->strip()->clickTab(kShare);
-    EXPECT_EQ(form->shownCategory(), kShare);
-    EXPECT_TRUE(panel(kShare)->isVisibleTo(form.get()));
+    form->strip()->clickTab(kShareware);
+    EXPECT_EQ(form->shownCategory(), kShareware);
+    EXPECT_TRUE(panel(kShareware)->isVisibleTo(form.get()));
     EXPECT_FALSE(panel(kReview)->isVisibleTo(form.get()));
-    EXPECT_EQ(listed(kShare), QStringList{"s1"});
-    EXPECT_EQ(catalogue.slotCategory(1), kShare);
-    EXPECT_EQ(catalogue.RecordCount(kShare), 1);
+    EXPECT_EQ(listed(kShareware), QStringList{"s1"});
+    EXPECT_EQ(catalogue.slotCategory(1), kShareware);
+    EXPECT_EQ(catalogue.RecordCount(kShareware), 1);
 
     form->strip()->clickTab(kReview);
     EXPECT_TRUE(panel(kReview)->findBox()->text().isEmpty());
@@ -153,9 +151,9 @@ TEST_F(Browse, NeverShownCategoryKeepsItsStartingTexts)
 TEST_F(Browse, OverfullCategoryIsShownAndTheUserTold)
 {
     ASSERT_TRUE(load());
-    dir.writeData("Share.dat", categoryFile(kShare, QList<QByteArray>(kMaxRecords + 1, "t")));
-    form->strip()->clickTab(kShare);
-    EXPECT_EQ(model(kShare)->rowCount(), kMaxRecords + 1);
+    dir.writeData("Share.dat", categoryFile(kShareware, QList<QByteArray>(kMaxRecords + 1, "t")));
+    form->strip()->clickTab(kShareware);
+    EXPECT_EQ(model(kShareware)->rowCount(), kMaxRecords + 1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains("32768"));
 }
@@ -164,10 +162,10 @@ TEST_F(Browse, UnreadableCategoryIsReportedNotFatal)
 {
     ASSERT_TRUE(load());
     QDir().mkpath(dir.dataPath("Share.dat"));  // a folder where the file should be
-    form->strip()->clickTab(kShare);
+    form->strip()->clickTab(kShareware);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].icon, Modal::Icon::Critical);
-    EXPECT_EQ(model(kShare)->rowCount(), 0);
+    EXPECT_EQ(model(kShareware)->rowCount(), 0);
     form->strip()->clickTab(kReview);
     EXPECT_EQ(catalogue.slotCategory(1), kReview);
 }

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kDemo = 3, kShare = 4;
-
 QByteArray records(int cat, const QList<Record>& recs)
 {
     QByteArray out;
@@ -39,7 +37,7 @@ protected:
                                                        entry("Alfa", 3, 12, "", "visto in citt\xE0\r\nriga due")}));
         // A long note, read sixteen bytes at a time; a soft hyphen, which the
         // collator passes over, inside its word.
-        dir_.writeData("Share.dat", records(kShare, {entry("Drago", 0, 45),
+        dir_.writeData("Share.dat", records(kShareware, {entry("Drago", 0, 45),
                                                      entry("Nota lunga", 1, 7, "",
                                                            "una lunga nota che nomina il d\xADrago bianco e il "
                                                            "DR\xC0GO nero, e altro ancora")}));
