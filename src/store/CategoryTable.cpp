@@ -14,15 +14,19 @@ constexpr LayoutInfo kLayouts[kLayoutCount] = {
     {fieldOffsets(Layout::Item), nullptr, nullptr, false},  // the 13 categories of form kind 4
 };
 
-static_assert(std::all_of(std::begin(kLayouts), std::end(kLayouts), [](const LayoutInfo& l) {
-                  return l.hasFlag() == (l.flagCaption != nullptr) && l.hasFlag() == (l.flagPanelCaption != nullptr) &&
-                         (!l.voteSetsFlag || (l.hasVote() && l.hasFlag()));
-              }),
+static_assert(std::all_of(std::begin(kLayouts), std::end(kLayouts),
+                          [](const LayoutInfo& l) {
+                              return l.hasFlag() == (l.flagCaption != nullptr) &&
+                                     l.hasFlag() == (l.flagPanelCaption != nullptr) &&
+                                     (!l.voteSetsFlag || (l.hasVote() && l.hasFlag()));
+                          }),
               "a flag has its captions, and only a layout with a vote and a flag can tie them");
 
 constexpr const char* kZqk = "Numero ZQK";
 constexpr const char* kCd = "Numero Vetro CD";
 
+// One category to a paragraph, which reads better than one column to a line.
+// clang-format off
 constexpr std::array<Category, kCategoryCount> kTable = {{
     {.tabNumber = 1, .categoryName = "Review", .layout = Layout::Review, .fileName = "Review.dat",
      .tempFileName = "~rev.dat", .tabCaption = "Review", .frameCaption = "Review", .numberLabel = kZqk,
@@ -93,6 +97,7 @@ constexpr std::array<Category, kCategoryCount> kTable = {{
      .numberLabel = kCd, .addHeading = "Inserimento Speciali e varie", .modifyHeading = "Modifica Speciali e varie",
      .listStem = "spec", .wideFindBox = true, .findPausedBySearch = true},
 }};
+// clang-format on
 
 // The rows are in tab order, and CategoryIndex names them in that order.
 static_assert(std::all_of(kTable.begin(), kTable.end(),

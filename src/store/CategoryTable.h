@@ -82,8 +82,8 @@ struct Category {
     // after "anche " or ", " (the entry dialog's number shortcut).
     bool numberShortcut = false;
 
-    int panelIndex = tabNumber - 1;              // 0-16
-    int formKind = static_cast<int>(layout);     // 0-4, the entry dialog's layout
+    int panelIndex = tabNumber - 1;                        // 0-16
+    int formKind = static_cast<int>(layout);               // 0-4, the entry dialog's layout
     int recordLength = fieldOffsets(layout).recordLength;  // bytes on disk
 
     QString name() const { return QString::fromUtf8(categoryName); }

@@ -75,7 +75,10 @@ constexpr FieldOffsets fieldOffsets(Layout layout)
     return fieldsWith(false, false, false);
 }
 
-constexpr int recordLength(Layout layout) { return fieldOffsets(layout).recordLength; }
+constexpr int recordLength(Layout layout)
+{
+    return fieldOffsets(layout).recordLength;
+}
 
 // The lengths and offsets existing files have; a change above that moves one
 // of them would make every such file unreadable.

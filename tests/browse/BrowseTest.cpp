@@ -85,11 +85,21 @@ TEST_F(Browse, DetailBoxesAndFindRowStandInTheirPlaces)
     const Case cases[] = {
         {kReview, twipRect(5400, 600, 1875, 405), twipRect(7260, 600, 1875, 405), twipRect(5400, 1560, 3735, 405),
          twipRect(5400, 2520, 3735, 1965), "Recensione in \"breve\"", 2160},
-        {kPreview, twipRect(5400, 600, 3735, 405), {}, twipRect(5400, 1560, 3735, 405),
-         twipRect(5400, 2520, 3735, 2325), nullptr, 2160},
+        {kPreview,
+         twipRect(5400, 600, 3735, 405),
+         {},
+         twipRect(5400, 1560, 3735, 405),
+         twipRect(5400, 2520, 3735, 2325),
+         nullptr,
+         2160},
         {kHardware, twipRect(5400, 600, 1875, 405), twipRect(7260, 600, 1875, 405), twipRect(5400, 1560, 3735, 405),
          twipRect(5400, 2520, 3735, 2325), nullptr, 2160},
-        {kDemo, twipRect(5400, 600, 3735, 405), {}, {}, twipRect(5400, 1560, 3735, 2925), "Gioco di copertina del CD",
+        {kDemo,
+         twipRect(5400, 600, 3735, 405),
+         {},
+         {},
+         twipRect(5400, 1560, 3735, 2925),
+         "Gioco di copertina del CD",
          1200},
         {kShareware, twipRect(5400, 600, 3735, 405), {}, {}, twipRect(5400, 1560, 3735, 3285), nullptr, 1200},
         {kSpeciali, twipRect(5400, 600, 3735, 405), {}, {}, twipRect(5400, 1560, 3735, 3285), nullptr, 1200},
@@ -103,8 +113,8 @@ TEST_F(Browse, DetailBoxesAndFindRowStandInTheirPlaces)
         EXPECT_EQ(p->publisherBox() ? p->publisherBox()->geometry() : QRect(), c.publisher);
         EXPECT_EQ(p->noteBox()->geometry(), c.note);
         const QList<QLabel*> labels = p->findChildren<QLabel*>();
-        const auto noteLabel =
-            std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == p->noteBox(); });
+        const auto noteLabel = std::find_if(labels.begin(), labels.end(),
+                                            [&](QLabel* l) { return l->buddy() == p->noteBox(); });
         ASSERT_NE(noteLabel, labels.end());
         EXPECT_EQ((*noteLabel)->text(), QStringLiteral("Note ..."));
         EXPECT_EQ((*noteLabel)->pos(), QPoint(px(5400), px(c.noteLabelTop)));

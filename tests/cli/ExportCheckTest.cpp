@@ -123,18 +123,25 @@ TEST(Check, FindsWhatIsWrongAndNeverWrites)
         {"partial record", [&](const TestDir& d) { d.writeData("Review.dat", tidy(kReview, 2) + "xyz"); }, 1,
          "un elemento incompleto alla fine (3 byte)"},
         {"tags out of step",
-         [&](const TestDir& d) { d.writeData("Share.dat", file(kShareware, {entry("a", 0), entry("b", 5), entry("c", 1)})); },
+         [&](const TestDir& d) {
+             d.writeData("Share.dat", file(kShareware, {entry("a", 0), entry("b", 5), entry("c", 1)}));
+         },
          1, "etichette fuori posto in 2 elementi: 2, 3"},
         {"identical TitleFields",
-         [&](const TestDir& d) { d.writeData("Share.dat", file(kShareware, {entry("a", 0), entry("b", 1), entry("a", 0)})); },
+         [&](const TestDir& d) {
+             d.writeData("Share.dat", file(kShareware, {entry("a", 0), entry("b", 1), entry("a", 0)}));
+         },
          1, "titolo ed etichetta identici in 1 coppia di elementi: 1 e 3"},
         {"identical entries, tags aside",
          [&](const TestDir& d) {
-             d.writeData("Share.dat", file(kShareware, {entry("a", 0), entry("b", 1), entry("a", 2), entry("a", 3, "altra")}));
+             d.writeData("Share.dat",
+                         file(kShareware, {entry("a", 0), entry("b", 1), entry("a", 2), entry("a", 3, "altra")}));
          },
          1, "elementi identici (titolo, numero e il resto; l'etichetta a parte) in 1 coppia: 1 e 3"},
         {"undefined bytes",
-         [&](const TestDir& d) { d.writeData("Review.dat", file(kReview, {entry("a", 0), entry("b\x9D", 1, "\x81")})); },
+         [&](const TestDir& d) {
+             d.writeData("Review.dat", file(kReview, {entry("a", 0), entry("b\x9D", 1, "\x81")}));
+         },
          1, "byte che Windows-1252 non definisce in 1 elemento: 2 (Titolo, Note)"},
         {"numbers that look like garbage",
          [&](const TestDir& d) {
