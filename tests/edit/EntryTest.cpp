@@ -396,13 +396,13 @@ TEST_F(Entry, ModifyWithNoChangesNothing)
 
 TEST_F(Entry, SolutionsUseTheirOwnModifyLabel)
 {
-    writeCategory(11, {"s"});
+    writeCategory(kSoluzioni, {"s"});
     ASSERT_TRUE(loadWithDialog());
-    form->strip()->clickTab(11);
+    form->strip()->clickTab(kSoluzioni);
     typing({{.ok = false}});
     press("UpdateButt");
     EXPECT_EQ(offered[0].numberLabel, QStringLiteral("Numero Vetro CD / ZQK"));
-    select(11, 0);
+    select(kSoluzioni, 0);
     typing({{.ok = false}});
     press("modifybutt");
     EXPECT_EQ(offered[0].numberLabel, QStringLiteral("Numero ZQK / Vetro CD"));

@@ -331,9 +331,9 @@ TEST(RealFaults, FileReplacedByAFolderWhileRunning)
     ASSERT_TRUE(cat.startUp().isOk());
     QFile::remove(dir.dataPath("Share.dat"));
     QDir().mkpath(dir.dataPath("Share.dat"));
-    EXPECT_FALSE(cat.OpenCategoryFile(4, 1).isOk());
+    EXPECT_FALSE(cat.OpenCategoryFile(kShareware, 1).isOk());
     int n = 0;
-    EXPECT_FALSE(cat.countMatches(4, "x", &n).isOk());
+    EXPECT_FALSE(cat.countMatches(kShareware, "x", &n).isOk());
     EXPECT_TRUE(cat.OpenCategoryFile(kReview, 1).isOk());
 }
 
