@@ -1,14 +1,15 @@
 #pragma once
 // The byte format of a category file's records (docs/file-format.md), as
 // constants only: every width and offset is written here once and the rest
-// follows from them. A record is its fields in the order below with no gaps:
+// follows from them. A record is its fields in the order below with no gaps;
+// fieldOffsets() says which of the optional ones each layout has.
 //
 //   Title      kTitleFieldWidth  141 characters of title, then the 9-character tag
 //   Number     kInt16Width       signed 16-bit, little-endian
-//   Vote       kInt16Width       (Review, Hardware)
-//   Publisher  kPublisherWidth   (Review, Preview, Hardware)
+//   Vote       kInt16Width       optional
+//   Publisher  kPublisherWidth   optional
 //   Note       kNoteWidth
-//   Flag       kInt16Width       -1 true, 0 false (Review, Demo)
+//   Flag       kInt16Width       optional; -1 true, 0 false
 //
 // Texts are blank-filled single bytes in the code page, never terminated.
 
@@ -75,23 +76,18 @@ constexpr FieldOffsets fieldOffsets(Layout layout)
     return fieldsWith(false, false, false);
 }
 
-constexpr int recordLength(Layout layout)
-{
-    return fieldOffsets(layout).recordLength;
-}
-
 // The lengths and offsets existing files have; a change above that moves one
 // of them would make every such file unreadable.
-namespace record_format_check {
-constexpr bool at(Layout l, int length, int number, int vote, int publisher, int note, int flag)
+namespace FormatCheck {
+constexpr bool laidOut(Layout l, int length, int number, int vote, int publisher, int note, int flag)
 {
     const FieldOffsets f = fieldOffsets(l);
     return f.recordLength == length && f.number == number && f.vote == vote && f.publisher == publisher &&
            f.note == note && f.flag == flag;
 }
-static_assert(at(Layout::Review, 1256, 150, 152, 154, 254, 1254));
-static_assert(at(Layout::Preview, 1252, 150, -1, 152, 252, -1));
-static_assert(at(Layout::Hardware, 1254, 150, 152, 154, 254, -1));
-static_assert(at(Layout::Demo, 1154, 150, -1, -1, 152, 1152));
-static_assert(at(Layout::Item, 1152, 150, -1, -1, 152, -1));
-}  // namespace record_format_check
+static_assert(laidOut(Layout::Review, 1256, 150, 152, 154, 254, 1254));
+static_assert(laidOut(Layout::Preview, 1252, 150, -1, 152, 252, -1));
+static_assert(laidOut(Layout::Hardware, 1254, 150, 152, 154, 254, -1));
+static_assert(laidOut(Layout::Demo, 1154, 150, -1, -1, 152, 1152));
+static_assert(laidOut(Layout::Item, 1152, 150, -1, -1, 152, -1));
+}  // namespace FormatCheck
