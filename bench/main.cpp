@@ -49,15 +49,14 @@ namespace {
 
 constexpr int kFull = kMaxRecords;
 
-// Which categories each operation works on (panel indexes).
-constexpr int kReview = 0;      // start-up, remove
-constexpr int kMoveFrom = 1;    // Preview
-constexpr int kMoveTo = 2;      // Hardware
-constexpr int kAddCat = 3;      // Demo
-constexpr int kModifyCat = 4;   // Shareware
-constexpr int kTabCat = 5;      // Trailers
-constexpr int kFindCat = 6;     // Patch
-constexpr int kParkCat = 16;    // where the window waits between runs
+// Which categories each operation works on; Review: start-up, remove.
+constexpr int kMoveFrom = kPreview;
+constexpr int kMoveTo = kHardware;
+constexpr int kAddCat = kDemo;
+constexpr int kModifyCat = kShareware;
+constexpr int kTabCat = kTrailers;
+constexpr int kFindCat = kPatch;
+constexpr int kParkCat = kSpeciali;  // where the window waits between runs
 
 double elapsedMs(const QElapsedTimer& clock)
 {

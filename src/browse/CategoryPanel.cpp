@@ -15,21 +15,28 @@
 
 namespace {
 
-// Where the detail boxes of each form kind stand, in twips within the panel.
+// Where the detail boxes stand, in twips within the panel. Which boxes a
+// panel has comes from its layout's fields (layoutInfo).
 struct DetailPlaces {
-    QRect number, vote, publisher, note;  // empty: not in this form kind
+    QRect number, note;
     int noteLabelTop;
-    const char* flagLabel;                // null: no check box
 };
 
-const DetailPlaces kPlaces[5] = {
-    {{5400, 600, 1875, 405}, {7260, 600, 1875, 405}, {5400, 1560, 3735, 405}, {5400, 2520, 3735, 1965}, 2160,
-     "Recensione in \"breve\""},
-    {{5400, 600, 3735, 405}, {}, {5400, 1560, 3735, 405}, {5400, 2520, 3735, 2325}, 2160, nullptr},
-    {{5400, 600, 1875, 405}, {7260, 600, 1875, 405}, {5400, 1560, 3735, 405}, {5400, 2520, 3735, 2325}, 2160, nullptr},
-    {{5400, 600, 3735, 405}, {}, {}, {5400, 1560, 3735, 2925}, 1200, "Gioco di copertina del CD"},
-    {{5400, 600, 3735, 405}, {}, {}, {5400, 1560, 3735, 3285}, 1200, nullptr},
-};
+constexpr QRect kVote{7260, 600, 1875, 405};
+constexpr QRect kPublisher{5400, 1560, 3735, 405};
+constexpr int kFlagTop = 4560;
+
+DetailPlaces placesFor(const LayoutInfo& info)
+{
+    // The number leaves room for the vote beside it; the note takes the
+    // publisher's place where there is none, and stops short of the flag's
+    // check box where there is one.
+    const int noteTop = info.hasPublisher() ? 2520 : 1560;
+    const int noteBottom = info.hasFlag() ? 4485 : 4845;
+    return {{5400, 600, info.hasVote() ? 1875 : 3735, 405},
+            {5400, noteTop, 3735, noteBottom - noteTop},
+            info.hasPublisher() ? 2160 : 1200};
+}
 
 QRect place(const QRect& twips)
 {
@@ -62,7 +69,7 @@ CategoryPanel::CategoryPanel(int cat, QWidget* parent) : QGroupBox(parent), cat_
     const Category& c = ::category(cat);
     const QString stem = QLatin1String(c.listStem);
     const QString detail = QLatin1String(c.detailStem);
-    const bool speciali = c.tabNumber == 17;  // its find row is laid out a little differently
+    const bool wide = c.wideFindBox;
 
     setObjectName(QStringLiteral("Frame1(%1)").arg(c.panelIndex));
     setTitle(QString::fromUtf8(c.frameCaption));
@@ -70,12 +77,12 @@ CategoryPanel::CategoryPanel(int cat, QWidget* parent) : QGroupBox(parent), cat_
 
     findBox_ = new QLineEdit(this);
     findBox_->setObjectName(QStringLiteral("findtxt") + stem);
-    findBox_->setGeometry(twipRect(120, 240, speciali ? 4335 : 4215, 285));
+    findBox_->setGeometry(twipRect(120, 240, wide ? 4335 : 4215, 285));
     findBox_->setAccessibleName(QStringLiteral("Testo da trovare"));
 
     findButton_ = new QPushButton(QStringLiteral("&Trova"), this);
     findButton_->setObjectName(QStringLiteral("findbutt") + stem);
-    findButton_->setGeometry(speciali ? twipRect(4440, 240, 615, 255) : twipRect(4320, 240, 735, 255));
+    findButton_->setGeometry(wide ? twipRect(4440, 240, 615, 255) : twipRect(4320, 240, 735, 255));
     findButton_->setToolTip(QStringLiteral("Trova i titoli contenenti la stringa di lettere specificate nella "
                                            "casella di testo a sinistra di questo pulsante"));
 
@@ -87,7 +94,7 @@ CategoryPanel::CategoryPanel(int cat, QWidget* parent) : QGroupBox(parent), cat_
     resetButton_->setFont(programFont(QStringLiteral("DejaVu Sans"), 8.25));
 
     list_ = new CategoryList(this);
-    list_->setObjectName(QStringLiteral("list") + stem);
+    list_->setObjectName(c.listName());
     list_->setGeometry(twipRect(120, 480, 5175, 4380));
     list_->setFont(programFont(QStringLiteral("MS Sans Serif"), 9.75));
     list_->setAccessibleName(QStringLiteral("Titoli di %1").arg(c.name()));
@@ -99,39 +106,41 @@ CategoryPanel::CategoryPanel(int cat, QWidget* parent) : QGroupBox(parent), cat_
     });
     connect(list_, &QAbstractItemView::doubleClicked, this, &CategoryPanel::listDoubleClicked);
 
-    const DetailPlaces& p = kPlaces[c.formKind];
+    const LayoutInfo& info = c.info();
+    const DetailPlaces p = placesFor(info);
     const QString numberLabel = QString::fromUtf8(c.numberLabel);
     // Each label is its box's buddy, which is what names the box for a screen
     // reader (else it would be named after the panel).
     QLabel* numberName = label(this, numberLabel, 5400, 240);
     number_ = detailBox(this, QStringLiteral("txt") + detail + QStringLiteral("numb"), p.number, numberLabel);
     numberName->setBuddy(number_);
-    if (!p.vote.isEmpty()) {
-        QLabel* voteName = label(this, QStringLiteral("Voto"), 7260, 240);
-        vote_ = detailBox(this, QStringLiteral("txt") + detail + QStringLiteral("voto"), p.vote,
-                          QStringLiteral("Voto"));
+    if (info.hasVote()) {
+        const QString vote = fieldLabel(Field::Vote);
+        QLabel* voteName = label(this, vote, 7260, 240);
+        vote_ = detailBox(this, QStringLiteral("txt") + detail + QStringLiteral("voto"), kVote, vote);
         voteName->setBuddy(vote_);
     }
-    if (!p.publisher.isEmpty()) {
-        const QString pub = QStringLiteral("Distributore / Casa produttrice");
+    if (info.hasPublisher()) {
+        const QString pub = fieldLabel(Field::Publisher);
         QLabel* publisherName = label(this, pub, 5400, 1200);
-        publisher_ = detailBox(this, QStringLiteral("txt") + detail + QStringLiteral("casa"), p.publisher, pub);
+        publisher_ = detailBox(this, QStringLiteral("txt") + detail + QStringLiteral("casa"), kPublisher, pub);
         publisherName->setBuddy(publisher_);
     }
-    QLabel* noteName = label(this, QStringLiteral("Note ..."), 5400, p.noteLabelTop);
-    note_ = new QPlainTextEdit(QStringLiteral("Note ..."), this);
+    const QString note = fieldLabel(Field::Note) + QStringLiteral(" ...");
+    QLabel* noteName = label(this, note, 5400, p.noteLabelTop);
+    note_ = new QPlainTextEdit(note, this);
     noteName->setBuddy(note_);
     note_->setObjectName(QStringLiteral("txt") + detail + QStringLiteral("note"));
     note_->setReadOnly(true);
     note_->setFont(programFont(QStringLiteral("MS Sans Serif"), 12));
     note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     note_->setGeometry(place(p.note));
-    if (p.flagLabel) {
+    if (info.hasFlag()) {
         flag_ = new QCheckBox(this);
         flag_->setObjectName(QStringLiteral("chk") + detail + QStringLiteral("1"));
-        flag_->setGeometry(twipRect(5400, 4560, 255, 255));
+        flag_->setGeometry(twipRect(5400, kFlagTop, 255, 255));
         flag_->setEnabled(false);
-        QLabel* l = label(this, QString::fromUtf8(p.flagLabel), 5640, 4560, 9.75);
+        QLabel* l = label(this, QString::fromUtf8(info.flagPanelCaption), 5640, kFlagTop, 9.75);
         l->setEnabled(false);  // grey, like the check box it names
         flag_->setAccessibleName(l->text());
     }

@@ -12,20 +12,13 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-// Find of Speciali e varie does nothing while the search panel is on screen,
-// from the start of its slide in to the end of its slide out; Reset still
-// empties its box.
-constexpr int kSpecialiTab = 17;
-
-}  // namespace
-
 FindCommand::FindCommand(Form1* form) : QObject(form), form_(form) {}
 
 void FindCommand::find(int cat)
 {
-    if (category(cat).tabNumber == kSpecialiTab && form_->searchPanel() && form_->searchPanel()->panelVisible())
+    // "On screen" runs from the start of the panel's slide in to the end of
+    // its slide out; Reset still empties the box.
+    if (category(cat).findPausedBySearch && form_->searchPanel() && form_->searchPanel()->panelVisible())
         return;
     QPushButton* button = form_->panel(cat)->findButton();
     // Disabled until the run, message box included, is over: the only guard

@@ -268,7 +268,7 @@ bool Form1::Load()
         background->lower();
         client_->setMask(outline.translated(-kClientOrigin));
     }
-    state_.ClosingDistance = 624;
+    state_.ClosingDistance = Modulo1::kPanelParked;
     state_.LastNumber.clear();
 
     const Status s = catalogue_->startUp();

@@ -20,8 +20,7 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int kParkedPixels = 624;
+constexpr int kParkedPixels = Modulo1::kPanelParked;
 constexpr int kParkedTwips = kParkedPixels * kTwipsPerPixel;
 constexpr int kSlideIntervalMs = 50;
 

@@ -12,7 +12,7 @@ TitleListModel::TitleListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void TitleListModel::setTitles(std::vector<Title> titles)
 {
-    // Sort an index instead of moving 150-byte items around.
+    // Sort an index instead of moving whole TitleFields around.
     const TitleOrder& order = TitleOrder::instance();
     std::vector<int> idx(titles.size());
     std::iota(idx.begin(), idx.end(), 0);
@@ -60,7 +60,8 @@ QByteArray TitleListModel::titleField(int row) const
 int TitleListModel::rowOf(const QByteArray& titleField) const
 {
     for (int i = 0; i < rowCount(); ++i)
-        if (titleField.size() == 150 && std::memcmp(titles_[i].data(), titleField.constData(), 150) == 0)
+        if (titleField.size() == kTitleFieldWidth &&
+            std::memcmp(titles_[i].data(), titleField.constData(), kTitleFieldWidth) == 0)
             return i;
     return -1;
 }
@@ -75,7 +76,7 @@ QVariant TitleListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::DisplayRole)
-        return Codepage::decode(titles_[index.row()].data(), 150);
+        return Codepage::decode(titles_[index.row()].data(), kTitleFieldWidth);
     // Read aloud, the blanks and the index tag beyond the visible width are noise.
     if (role == Qt::AccessibleTextRole)
         return DisplayTitle(titleField(index.row()));

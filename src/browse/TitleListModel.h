@@ -1,7 +1,9 @@
 #pragma once
-// The items of one category list: whole TitleFields (150 bytes, tag included),
+// The items of one category list: whole TitleFields (tag included),
 // kept sorted without regard to letter case. The list is filled with a sorted
 // batch in one step; a title is decoded only when the view paints it.
+#include "store/RecordFormat.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <array>
@@ -10,7 +12,7 @@
 class TitleListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    using Title = std::array<char, 150>;
+    using Title = std::array<char, kTitleFieldWidth>;
 
     explicit TitleListModel(QObject* parent = nullptr);
 

@@ -2,7 +2,6 @@
 
 #include "Csv.h"
 #include "store/Codepage.h"
-#include "store/EntryInput.h"
 #include "store/Record.h"
 
 #include <QHash>
@@ -66,21 +65,21 @@ QByteArray headerRow()
 
 QString columnLabel(int column, Layout layout)
 {
-    const EntryLabels labels;
     switch (column) {
     case kCategory: return QStringLiteral("Sezione");
-    case kTitle: return labels.title;
-    case kNumber: return labels.number;
-    case kVote: return labels.vote;
-    case kPublisher: return labels.publisher;
-    case kNote: return labels.note;
+    case kTitle: return fieldLabel(Field::Title);
+    case kNumber: return fieldLabel(Field::Number);
+    case kVote: return fieldLabel(Field::Vote);
+    case kPublisher: return fieldLabel(Field::Publisher);
+    case kNote: return fieldLabel(Field::Note);
     default: break;
     }
     if (const char* caption = layoutInfo(layout).flagCaption)
         return QString::fromUtf8(caption);
     QStringList captions;
-    for (const Layout l : {Layout::Review, Layout::Demo})
-        captions << QString::fromUtf8(layoutInfo(l).flagCaption);
+    for (int l = 0; l < kLayoutCount; ++l)
+        if (const char* caption = layoutInfo(static_cast<Layout>(l)).flagCaption)
+            captions << QString::fromUtf8(caption);
     return captions.join(QStringLiteral(" / "));
 }
 

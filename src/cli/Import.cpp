@@ -67,14 +67,14 @@ QString column(int c, Layout layout = Layout::Item)
     return QLatin1Char('"') + Exchange::columnLabel(c, layout) + QLatin1Char('"');
 }
 
-int columnOf(EntryField field)
+int columnOf(Field field)
 {
     switch (field) {
-    case EntryField::Title: return Exchange::kTitle;
-    case EntryField::Number: return Exchange::kNumber;
-    case EntryField::Vote: return Exchange::kVote;
-    case EntryField::Publisher: return Exchange::kPublisher;
-    case EntryField::Note: return Exchange::kNote;
+    case Field::Title: return Exchange::kTitle;
+    case Field::Number: return Exchange::kNumber;
+    case Field::Vote: return Exchange::kVote;
+    case Field::Publisher: return Exchange::kPublisher;
+    case Field::Note: return Exchange::kNote;
     }
     return Exchange::kTitle;
 }

@@ -17,8 +17,10 @@ struct Modulo1 {
     qint16 LastFocusIndex = 0;  // its layout
     QString NoteKeyHistory;
 
-    // The search panel's slide.
+    // The search panel's slide. Parked, the panel's left edge stands at
+    // kPanelParked pixels, and ClosingDistance is back to that at every start.
+    static constexpr qint16 kPanelParked = 624;
     bool PanelOpening = false;
     bool PanelClosing = false;
-    qint16 ClosingDistance = 624;  // pixels
+    qint16 ClosingDistance = kPanelParked;  // pixels
 };

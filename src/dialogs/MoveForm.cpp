@@ -16,15 +16,14 @@ namespace {
 
 constexpr int kWidthTwips = 6735;
 constexpr int kHeightTwips = 2895;
-constexpr int kSevenBlanks = 7;
 
 struct Place {
     int left, top, width, height;
 };
 
-// mcbutt(0) .. mcbutt(17): four rows of four overlapping by 15 twips, then
-// two double-width buttons.
-constexpr Place kPlaces[18] = {
+// mcbutt(0) "Annulla", then one per category by TabNumber: four rows of four
+// overlapping by 15 twips, then two double-width buttons.
+constexpr Place kPlaces[kCategoryCount + 1] = {
     {3360, 2400, 3375, 495},  // 0 "Annulla"
     {0, 480, 1695, 495},    {1680, 480, 1695, 495},  {3360, 480, 1695, 495},  {5040, 480, 1695, 495},
     {0, 960, 1695, 495},    {1680, 960, 1695, 495},  {3360, 960, 1695, 495},  {5040, 960, 1695, 495},
@@ -50,10 +49,11 @@ MoveForm::MoveForm(QWidget* parent) : QDialog(parent)
     label->setFont(programFont(QStringLiteral("Franklin Gothic Demi"), 12, false, true));
 
     const QFont buttonFont = programFont(QStringLiteral("Franklin Gothic Demi"), 9.75, false, true);
-    for (int i = 0; i < 18; ++i) {
+    for (int i = 0; i <= kCategoryCount; ++i) {
         const Place& p = kPlaces[i];
-        const QString name = i == kCancel ? QStringLiteral("Annulla") : category(i - 1).name();
-        auto* b = new QPushButton(QString(kSevenBlanks, QLatin1Char(' ')) + name, this);
+        const bool cancelButton = i == kCancel;
+        const QString name = cancelButton ? QStringLiteral("Annulla") : category(i - 1).name();
+        auto* b = new QPushButton(cancelButton ? chooserCaption(name) : category(i - 1).chooserCaption(), this);
         b->setObjectName(QStringLiteral("mcbutt(%1)").arg(i));
         b->setGeometry(twipRect(p.left, p.top, p.width, p.height));
         b->setFont(buttonFont);
@@ -63,7 +63,7 @@ MoveForm::MoveForm(QWidget* parent) : QDialog(parent)
 
         // The icon lies over the button's blanks and lets clicks through to it.
         auto* pict = new QLabel(b);
-        pict->setObjectName(QStringLiteral("mcpict(%1)").arg(i == kCancel ? 20 : i));
+        pict->setObjectName(QStringLiteral("mcpict(%1)").arg(cancelButton ? 20 : i));
         pict->setGeometry(twipRect(120, 120, 255, 255));
         pict->setPixmap(Artwork::chooserIcon(i));
         pict->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -8,6 +8,8 @@
 // "Annulla", Esc and any close by the window system end it with no category.
 //
 // Created once, afterwards only hidden, like every dialog of the program.
+#include "store/CategoryTable.h"
+
 #include <QDialog>
 #include <array>
 #include <functional>
@@ -44,7 +46,7 @@ private:
     void finish();
 
     Pick pick_;
-    std::array<QPushButton*, 18> buttons_{};
+    std::array<QPushButton*, kCategoryCount + 1> buttons_{};  // "Annulla", then by TabNumber
     bool pending_ = false;   // a choice is awaited
     int chosen_ = -1;
 };

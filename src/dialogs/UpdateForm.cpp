@@ -5,6 +5,7 @@
 #include "presentation/Twips.h"
 #include "presentation/WindowDrag.h"
 #include "presentation/WindowSystem.h"
+#include "store/CategoryTable.h"
 #include "store/Record.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QTextCursor>
 
 #include <cmath>
+#include <utility>
 
 #ifdef DISCARIO_HAVE_QUIETKEY
 #include "quietkey/ControlHost.h"
@@ -29,28 +31,15 @@
 
 namespace {
 
-// Places in twips within a layout's frame. A member whose left is negative is
-// one the layout does not have; a label without a width takes its text's size.
+// Places in twips within a layout's frame. A label without a width takes
+// its text's size.
 struct Place {
-    int left = -1;
+    int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
-    constexpr bool present() const { return left >= 0; }
 };
 
-// What a layout has besides the title and number every layout has.
-struct LayoutPlan {
-    Place check;
-    const char* checkCaption;
-    Place number;
-    Place voteLabel, vote;
-    Place publisherLabel, publisher;
-    Place noteLabel, note;
-    Place counter, limit;  // LABELCOUNT and the "/1000" beside it
-};
-
-constexpr Place kNone{};
 constexpr Place kTitleLabel{120, 240};
 constexpr Place kTitle{120, 600, 6495, 405};
 constexpr Place kNumberLabel{120, 1080, 3135, 300};
@@ -69,23 +58,38 @@ constexpr Place kNoteLabelHigh{120, 1920};
 constexpr Place kNoteHigh{120, 2280, 6495, 2565};
 constexpr Place kCounterHigh{5160, 2100, 960, 195};
 constexpr Place kLimitHigh{6120, 2100, 495, 195};
+// The check box stands above the number, its right edge at the boxes' right
+// edge, as wide as its caption was drawn for; a flag not listed here gets the
+// width its caption needs (buildLayout grows the box to fit).
+constexpr int kCheckRight = 6615;
+constexpr std::pair<Layout, int> kCheckWidths[] = {{Layout::Review, 1815}, {Layout::Demo, 2115}};
 
-constexpr std::array<LayoutPlan, UpdateForm::kLayoutCount> kPlans{{
-    // 0 Review
-    {{4800, 360, 1815, 255}, "Recensione in breve", kNumberHalf, kVoteLabel, kVote, kPublisherLabel, kPublisher,
-     kNoteLabelLow, kNoteLow, kCounterLow, kLimitLow},
-    // 1 Preview
-    {kNone, nullptr, kNumberFull, kNone, kNone, kPublisherLabel, kPublisher, kNoteLabelLow, kNoteLow, kCounterLow,
-     kLimitLow},
-    // 2 Hardware
-    {kNone, nullptr, kNumberHalf, kVoteLabel, kVote, kPublisherLabel, kPublisher, kNoteLabelLow, kNoteLow,
-     kCounterLow, kLimitLow},
-    // 3 Demo
-    {{4500, 360, 2115, 255}, "Gioco di copertina del CD", kNumberFull, kNone, kNone, kNone, kNone, kNoteLabelHigh,
-     kNoteHigh, kCounterHigh, kLimitHigh},
-    // 4 the other categories
-    {kNone, nullptr, kNumberFull, kNone, kNone, kNone, kNone, kNoteLabelHigh, kNoteHigh, kCounterHigh, kLimitHigh},
-}};
+// The places of the members that move with what else a layout has. Which
+// members layout k has is read from its fields (layoutInfo), never from k.
+struct LayoutPlan {
+    Place check;
+    Place number;
+    Place noteLabel, note;
+    Place counter, limit;  // LABELCOUNT and the "/1000" beside it
+};
+
+LayoutPlan planOf(Layout layout)
+{
+    const LayoutInfo& info = layoutInfo(layout);
+    int checkWidth = 0;
+    for (const auto& [l, width] : kCheckWidths)
+        if (l == layout)
+            checkWidth = width;
+    const bool low = info.hasPublisher();
+    LayoutPlan p;
+    p.check = {kCheckRight - checkWidth, 360, checkWidth, 255};
+    p.number = info.hasVote() ? kNumberHalf : kNumberFull;
+    p.noteLabel = low ? kNoteLabelLow : kNoteLabelHigh;
+    p.note = low ? kNoteLow : kNoteHigh;
+    p.counter = low ? kCounterLow : kCounterHigh;
+    p.limit = low ? kLimitLow : kLimitHigh;
+    return p;
+}
 
 constexpr int kCtrlPlus = 29;
 constexpr int kCtrlMinus = 31;
@@ -264,7 +268,9 @@ void UpdateForm::forgetMissingButtonsNotice()
 
 void UpdateForm::buildLayout(int k)
 {
-    const LayoutPlan& plan = kPlans[static_cast<size_t>(k)];
+    const auto fields = static_cast<::Layout>(k);  // the dialog's layout k is the record layout k
+    const LayoutInfo& info = layoutInfo(fields);
+    const LayoutPlan plan = planOf(fields);
     const QFont textFont = programFont(QStringLiteral("MS Sans Serif"), 12);
     const QString index = QStringLiteral("(%1)").arg(k);
     auto named = [&](QWidget* w, const char* array) { w->setObjectName(QString::fromLatin1(array) + index); };
@@ -285,12 +291,12 @@ void UpdateForm::buildLayout(int k)
 
     // Each label is its box's buddy, which is what names the box for a screen
     // reader (else every box would be named after the frame).
-    QLabel* titleName = makeLabel(l.frame, QStringLiteral("Titolo"), kTitleLabel, textFont);
+    QLabel* titleName = makeLabel(l.frame, fieldLabel(Field::Title), kTitleLabel, textFont);
     l.title = lineBox("txtuptitle", kTitle, TitleBox);
     titleName->setBuddy(l.title);
 
-    if (plan.check.present()) {
-        l.check = new QCheckBox(QString::fromUtf8(plan.checkCaption), l.frame);
+    if (info.hasFlag()) {
+        l.check = new QCheckBox(QString::fromUtf8(info.flagCaption), l.frame);
         named(l.check, "chkup");
         // Where the stand-in font is wider than the one the place was drawn
         // for, grow the box leftwards so the caption is never clipped.
@@ -308,20 +314,19 @@ void UpdateForm::buildLayout(int k)
     l.number = lineBox("txtupnumb", plan.number, NumberBox);
     l.numberLabel->setBuddy(l.number);
 
-    if (plan.vote.present()) {
-        QLabel* voteName = makeLabel(l.frame, QStringLiteral("Voto"), plan.voteLabel, textFont);
-        l.vote = lineBox("txtupvoto", plan.vote, VoteBox);
+    if (info.hasVote()) {
+        QLabel* voteName = makeLabel(l.frame, fieldLabel(Field::Vote), kVoteLabel, textFont);
+        l.vote = lineBox("txtupvoto", kVote, VoteBox);
         voteName->setBuddy(l.vote);
         connect(l.vote, &QLineEdit::textChanged, this, [this, k] { voteChanged(k); });
     }
-    if (plan.publisher.present()) {
-        QLabel* publisherName =
-            makeLabel(l.frame, QStringLiteral("Distributore / Casa produttrice"), plan.publisherLabel, textFont);
-        l.publisher = lineBox("txtupcasa", plan.publisher, PublisherBox);
+    if (info.hasPublisher()) {
+        QLabel* publisherName = makeLabel(l.frame, fieldLabel(Field::Publisher), kPublisherLabel, textFont);
+        l.publisher = lineBox("txtupcasa", kPublisher, PublisherBox);
         publisherName->setBuddy(l.publisher);
     }
 
-    QLabel* noteName = makeLabel(l.frame, QStringLiteral("Note"), plan.noteLabel, textFont);
+    QLabel* noteName = makeLabel(l.frame, fieldLabel(Field::Note), plan.noteLabel, textFont);
     l.note = new QPlainTextEdit(l.frame);
     named(l.note, "txtupnote");
     noteName->setBuddy(l.note);
@@ -474,16 +479,9 @@ EntryTexts UpdateForm::typedIn(int k) const
 
 QString UpdateForm::problemsMessage(const std::vector<EntryProblem>& problems) const
 {
-    const EntryLabels labels;
-    auto box = [&](EntryField field) {
-        switch (field) {
-        case EntryField::Title: return labels.title;
-        case EntryField::Number: return labupnumb(state_->CurrentFormKind)->text();
-        case EntryField::Vote: return labels.vote;
-        case EntryField::Publisher: return labels.publisher;
-        case EntryField::Note: return labels.note;
-        }
-        return QString();
+    // The number box by its label, which names the category's number.
+    auto box = [&](Field field) {
+        return field == Field::Number ? labupnumb(state_->CurrentFormKind)->text() : fieldLabel(field);
     };
     QStringList lines;
     for (const EntryProblem& p : problems) {
@@ -700,11 +698,17 @@ void UpdateForm::keyPress(const Box& box, int& code)
 
 bool UpdateForm::numberShortcutOn() const
 {
-    // The headings with which the modify command opens these three categories;
-    // adding uses other headings, so the shortcut stays off while adding.
-    static const QStringList headings{QStringLiteral("Modifica Cheats"), QStringLiteral("Modifica Patch"),
-                                      QStringLiteral("Modifica Soluzioni")};
-    return state_->CurrentFormKind == 4 && headings.contains(frup(4)->title()) && !state_->LastNumber.isEmpty();
+    // On while an entry of a category whose row asks for it is modified: the
+    // layout in use shows that category's modify heading. Adding uses other
+    // headings, so the shortcut stays off while adding.
+    const int k = state_->CurrentFormKind;
+    if (!frup(k) || state_->LastNumber.isEmpty())
+        return false;
+    const QString heading = frup(k)->title();
+    for (const Category& c : CategoryTable())
+        if (c.numberShortcut && c.formKind == k && heading == QString::fromUtf8(c.modifyHeading))
+            return true;
+    return false;
 }
 
 void UpdateForm::InsertLastNumber(int& code)
@@ -718,7 +722,7 @@ void UpdateForm::InsertLastNumber(int& code)
         return;
     if (value == 0)
         value = 0;  // no "-0"
-    QPlainTextEdit* note = txtupnote(4);
+    QPlainTextEdit* note = txtupnote(state_->CurrentFormKind);
     QTextCursor c = note->textCursor();
     c.insertText(QLatin1Char(' ') + QString::number(value, 'g', 15));
     note->setTextCursor(c);
@@ -745,9 +749,9 @@ void UpdateForm::noteChanged(int k)
 
 void UpdateForm::voteChanged(int k)
 {
-    // Only the Review layout has a short-review box to follow its vote.
+    // Only a layout whose flag follows its vote (the short review) has this rule.
     QCheckBox* check = chkup(k);
-    if (k != 0 || !check)
+    if (!check || !layoutInfo(static_cast<::Layout>(k)).voteSetsFlag)
         return;
     const double vote = NumericValue(txtupvoto(k)->text());
     check->setChecked(vote >= 1 && vote <= 5);

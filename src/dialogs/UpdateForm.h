@@ -9,6 +9,7 @@
 // Modulo1 (LastFocusKind, LastFocusIndex) that tells the case buttons and the
 // drag bar which box the user was working in.
 #include "store/EntryInput.h"
+#include "store/RecordFormat.h"
 
 #include <QDialog>
 #include <array>
@@ -33,13 +34,13 @@ int keyPressCode(const QKeyEvent* event);
 class UpdateForm : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kLayoutCount = 5;
+    static constexpr int kLayoutCount = ::kLayoutCount;
 
     // What LastFocusKind holds.
     enum FocusKind : qint16 { TitleBox = 0, PublisherBox = 1, NoteBox = 2, NumberBox = 3, VoteBox = 4, CheckBox = 5 };
 
     // Notes longer than this are cut when stored; the counter turns red past it.
-    static constexpr int kNoteLimit = 1000;
+    static constexpr int kNoteLimit = kNoteWidth;
 
     UpdateForm(Modulo1* state, QWidget* parent);
 

@@ -1,11 +1,12 @@
 #pragma once
-// Window layouts are given in twips; the windows measure in pixels at 15
-// twips to a pixel.
+// Window layouts are given in twips; the windows measure in pixels at
+// kTwipsPerPixel twips to a pixel.
 #include <QFont>
 #include <QRect>
 #include <QStringList>
 
-constexpr int px(int twips) { return (twips + 7) / 15; }
+constexpr int kTwipsPerPixel = 15;
+constexpr int px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 constexpr QRect twipRect(int left, int top, int width, int height)
 {
     return QRect(px(left), px(top), px(width), px(height));

@@ -63,8 +63,8 @@ QRegion MakeRegion(float horizontalScale, float verticalScale,
                    qint16 horizontalOffset, qint16 verticalOffset,
                    double twipsPerPixelX, double twipsPerPixelY)
 {
-    const Scaler scale{static_cast<double>(horizontalScale) * 15.0 / twipsPerPixelX,
-                       static_cast<double>(verticalScale) * 15.0 / twipsPerPixelY,
+    const Scaler scale{static_cast<double>(horizontalScale) * kTwipsPerPixel / twipsPerPixelX,
+                       static_cast<double>(verticalScale) * kTwipsPerPixel / twipsPerPixelY,
                        horizontalOffset, verticalOffset};
 
     const QPoint topLeft = scale(StripTopLeft);

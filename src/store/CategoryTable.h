@@ -1,52 +1,91 @@
 #pragma once
-// The 17 fixed categories and every per-category constant, in tab order.
-// Every command takes a category index (0-16, the PanelIndex) and reads what
-// it needs from this one table; nothing else in the program lists categories.
+// The 17 fixed categories and every per-category constant, in tab order, and
+// the five record layouts with what the program shows of each. Every command
+// takes a category index (0-16, the PanelIndex) and reads what it needs from
+// these tables; nothing else in the program lists categories or layouts, or
+// tells one from another by its number.
+#include "RecordFormat.h"
+
 #include <QString>
 #include <array>
 
-// The five record layouts. A category's FormKind is tied one to one to its
-// layout, so the enum value is also the entry dialog's layout index.
-enum class Layout { Review = 0, Preview = 1, Hardware = 2, Demo = 3, Item = 4 };
-
-// Byte offsets of the fields of one layout; -1 where the layout lacks the field.
-struct LayoutInfo {
-    int recordLength;
-    int number;
-    int vote;
-    int publisher;
-    int note;
-    int flag;
-    // The caption of the flag's check box (UTF-8); null where there is no flag.
+// One row per layout: its fields (RecordFormat.h) and the words that go with
+// them. Whether a layout has a field is read here (hasVote() ...), never from
+// the form kind.
+struct LayoutInfo : FieldOffsets {
+    // The flag's caption in the entry dialog and as the companion's column
+    // (UTF-8); null where there is no flag.
     const char* flagCaption;
-
-    bool hasVote() const { return vote >= 0; }
-    bool hasPublisher() const { return publisher >= 0; }
-    bool hasFlag() const { return flag >= 0; }
+    // The label beside the main window's grey check box, which words some
+    // flags a little differently; null where there is no flag.
+    const char* flagPanelCaption;
+    // The entry dialog ticks the flag by itself when a vote from 1 to 5 is typed.
+    bool voteSetsFlag;
 };
 
 const LayoutInfo& layoutInfo(Layout layout);
 
+// The fields every layout names alike: the labels of the entry dialog and of
+// the main window's detail boxes, and the companion's column names. (The
+// number's label in a window is its category's numberLabel; the flag's is
+// its layout's flagCaption.)
+enum class Field { Title, Number, Vote, Publisher, Note };
+QString fieldLabel(Field field);
+
+// The categories by PanelIndex, for code and tests that name one.
+enum CategoryIndex : int {
+    kReview,
+    kPreview,
+    kHardware,
+    kDemo,
+    kShareware,
+    kTrailers,
+    kPatch,
+    kTemi,
+    kMp3,
+    kGoodies,
+    kWads,
+    kSoluzioni,
+    kCheats,
+    kDrivers,
+    kTrainers,
+    kFacce,
+    kSpeciali,
+};
+constexpr int kCategoryCount = kSpeciali + 1;
+
+// One row of the CategoryTable. A row writes the columns down to the ones
+// only some categories have; the last three follow from those and are never
+// written. Texts are UTF-8.
 struct Category {
-    int tabNumber;            // 1-17
-    int panelIndex;           // 0-16, tabNumber - 1
+    int tabNumber;  // 1-17
     const char* categoryName;
-    int formKind;             // 0-4
     Layout layout;
-    int recordLength;         // bytes on disk
-    const char* fileName;     // inside the data directory
-    const char* tempFileName; // compaction's temporary file, same directory
+    const char* fileName;      // inside the data directory
+    const char* tempFileName;  // compaction's temporary file, same directory
     const char* tabCaption;
-    const char* tabTooltip;
+    const char* tabTooltip = tabCaption;
     const char* frameCaption;
     const char* numberLabel;
-    const char* modifyNumberLabel;
+    const char* modifyNumberLabel = numberLabel;
     const char* addHeading;
     const char* modifyHeading;
     const char* listStem;
-    const char* detailStem;
+    const char* detailStem = listStem;
 
-    // Texts are UTF-8 in the source; these give them as QString.
+    // The main window's find row: a wider box and a narrower button.
+    bool wideFindBox = false;
+    // Find does nothing while the search panel is on screen (Reset still
+    // empties the box).
+    bool findPausedBySearch = false;
+    // While an entry is modified, the note box types the last added number
+    // after "anche " or ", " (the entry dialog's number shortcut).
+    bool numberShortcut = false;
+
+    int panelIndex = tabNumber - 1;                        // 0-16
+    int formKind = static_cast<int>(layout);               // 0-4, the entry dialog's layout
+    int recordLength = fieldOffsets(layout).recordLength;  // bytes on disk
+
     QString name() const { return QString::fromUtf8(categoryName); }
     QString searchSection() const;   // six blanks, «name»
     QString chooserCaption() const;  // seven blanks, name
@@ -54,12 +93,10 @@ struct Category {
     const LayoutInfo& info() const { return layoutInfo(layout); }
 };
 
-constexpr int kCategoryCount = 17;
-constexpr int kTitleFieldWidth = 150;  // 141 characters of title and the 9-character tag
-constexpr int kTitleWidth = 141;
-constexpr int kTagWidth = 9;
-constexpr int kPublisherWidth = 100;
-constexpr int kNoteWidth = 1000;
+// A destination chooser's caption: seven blanks, which the button's icon
+// covers, then the text ("Annulla" has the same).
+QString chooserCaption(const QString& text);
+
 constexpr int kMaxRecords = 32767;     // RecordCount is a signed 16-bit counter
 
 const std::array<Category, kCategoryCount>& CategoryTable();

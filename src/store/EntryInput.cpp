@@ -10,7 +10,7 @@ namespace {
 
 // The text's bytes; a problem for `field` when the code page lacks some of
 // its characters.
-QByteArray encodedText(const QString& text, EntryField field, std::vector<EntryProblem>* problems)
+QByteArray encodedText(const QString& text, Field field, std::vector<EntryProblem>* problems)
 {
     QString bad;
     const QByteArray bytes = Codepage::encode(text, &bad);
@@ -29,7 +29,7 @@ QByteArray encodedText(const QString& text, EntryField field, std::vector<EntryP
 
 // The bytes cut or blank-filled to width; a problem in *overlong when more
 // than blanks is cut off.
-QByteArray fitted(const QByteArray& bytes, int width, EntryField field, std::vector<EntryProblem>* overlong)
+QByteArray fitted(const QByteArray& bytes, int width, Field field, std::vector<EntryProblem>* overlong)
 {
     if (bytes.size() > width) {
         const qsizetype end = trimmedLength(bytes.constData(), bytes.size());
@@ -45,7 +45,7 @@ QByteArray fitted(const QByteArray& bytes, int width, EntryField field, std::vec
     return fitField(bytes, width);
 }
 
-qint16 numberValue(const QString& text, EntryField field, std::vector<EntryProblem>* problems)
+qint16 numberValue(const QString& text, Field field, std::vector<EntryProblem>* problems)
 {
     const std::optional<qint16> v = toInt16(NumericValue(text));
     if (v)
@@ -68,22 +68,22 @@ Composition composeEntry(Layout layout, const EntryTexts& typed, const QByteArra
     Record& r = c.record;
     if (!stored)
         kept = {};
-    auto text = [&](const QString& typedText, int width, EntryField field) {
+    auto text = [&](const QString& typedText, int width, Field field) {
         return fitted(encodedText(typedText, field, &c.problems), width, field, &c.overlong);
     };
 
     const QByteArray title = kept.title ? stored->title.left(kTitleWidth)
-                                        : text(typed.title, kTitleWidth, EntryField::Title);
+                                        : text(typed.title, kTitleWidth, Field::Title);
     r.title = title + fitField(tag, kTagWidth);
 
-    r.number = numberValue(typed.number, EntryField::Number, &c.problems);
+    r.number = numberValue(typed.number, Field::Number, &c.problems);
     if (li.hasVote())
-        r.vote = numberValue(typed.vote, EntryField::Vote, &c.problems);
+        r.vote = numberValue(typed.vote, Field::Vote, &c.problems);
     if (li.hasPublisher())
         r.publisher = kept.publisher ? stored->publisher
-                                     : text(typed.publisher, kPublisherWidth, EntryField::Publisher);
+                                     : text(typed.publisher, kPublisherWidth, Field::Publisher);
     const QString note = typed.noteAsStored ? typed.note : noteForStorage(typed.note);
-    r.note = kept.note ? stored->note : text(note, kNoteWidth, EntryField::Note);
+    r.note = kept.note ? stored->note : text(note, kNoteWidth, Field::Note);
     if (li.hasFlag())
         r.flag = kept.flag            ? stored->flag
                  : typed.flagAsStored ? *typed.flagAsStored

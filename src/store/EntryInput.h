@@ -33,17 +33,6 @@ struct EntryTexts {
     std::optional<qint16> flagAsStored;
 };
 
-// What the program calls the fields: the entry dialog's labels and the
-// companion's column names. The dialog names the number by its category's
-// label; "Numero" is the field's name for all.
-struct EntryLabels {
-    QString title = QStringLiteral("Titolo");
-    QString number = QStringLiteral("Numero");
-    QString vote = QStringLiteral("Voto");
-    QString publisher = QStringLiteral("Distributore / Casa produttrice");
-    QString note = QStringLiteral("Note");
-};
-
 // Fields the user left as they were offered: these keep the stored record's
 // bytes exactly, whatever the box made of them.
 struct KeptFields {
@@ -53,9 +42,6 @@ struct KeptFields {
     bool flag = false;
 };
 
-// The fields a problem can name.
-enum class EntryField { Title, Number, Vote, Publisher, Note };
-
 // One field whose text cannot be stored as it is.
 struct EntryProblem {
     enum class Kind {
@@ -63,7 +49,7 @@ struct EntryProblem {
         OutOfRange,   // the number `text` lies outside -32768 to 32767
         TooLong,      // `length` bytes up to the last that is no blank, for a field of `width`
     };
-    EntryField field = EntryField::Title;
+    Field field = Field::Title;
     Kind kind = Kind::Unencodable;
     QString text;                      // OutOfRange: the text without the blanks around it
     std::vector<char32_t> characters;  // Unencodable: each once, in the order they come

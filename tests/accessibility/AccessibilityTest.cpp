@@ -228,8 +228,8 @@ protected:
     void SetUp() override
     {
         FormFixture::SetUp();
-        writeCategory(0, {"Zeta Quest", "alpha Wing", "Mega Race"});
-        writeCategory(3, {"Demo One"});
+        writeCategory(kReview, {"Zeta Quest", "alpha Wing", "Mega Race"});
+        writeCategory(kDemo, {"Demo One"});
         ASSERT_TRUE(load());
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -305,8 +305,8 @@ TEST_F(Accessibility, TheSeventeenCategoriesArePageTabsThatAPressSelects)
     }
     press(list->child(3));
     EXPECT_EQ(strip->currentIndex(), 3);
-    EXPECT_TRUE(panel(3)->isVisible());
-    EXPECT_FALSE(panel(0)->isVisible());
+    EXPECT_TRUE(panel(kDemo)->isVisible());
+    EXPECT_FALSE(panel(kReview)->isVisible());
     EXPECT_TRUE(list->child(3)->state().selected);
     EXPECT_FALSE(list->child(0)->state().selected);
 
@@ -316,7 +316,7 @@ TEST_F(Accessibility, TheSeventeenCategoriesArePageTabsThatAPressSelects)
 
 TEST_F(Accessibility, ListItemsReadAsTheirTitlesAlone)
 {
-    QAccessibleInterface* list = ifaceOf(panel(0)->list());
+    QAccessibleInterface* list = ifaceOf(panel(kReview)->list());
     EXPECT_EQ(list->role(), QAccessible::List);
     QStringList read;
     for (int i = 0; i < list->childCount(); ++i) {
@@ -382,7 +382,7 @@ TEST_F(Accessibility, QuietButtonsArePushButtonsAPressReachesButNeverFocuses)
 
 TEST_F(Accessibility, ChooserButtonsAreNamedByTheirCategories)
 {
-    select(0, 0);
+    select(kReview, 0);
     bool looked = false;
     Modal::setDialogHandler([&](QDialog* d) {
         auto* chooser = qobject_cast<MoveForm*>(d);

@@ -2,11 +2,13 @@
 #include "support/FormFixture.h"
 
 #include "browse/TabStrip.h"
+#include "presentation/Twips.h"
 #include "store/Record.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -15,9 +17,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace {
+#include <algorithm>
 
-constexpr int kReview = 0, kPreview = 1, kDemo = 3, kShare = 4;
+namespace {
 
 using Browse = FormFixture;
 
@@ -70,21 +72,79 @@ TEST_F(Browse, EveryPanelCarriesItsNamedControls)
     EXPECT_EQ(form->button("AboutButt")->text(), QStringLiteral("A&bout ..."));
 }
 
+// The detail area of each form kind and the find row, at the places the
+// window has always had them (twips within the panel; an empty rect: none).
+TEST_F(Browse, DetailBoxesAndFindRowStandInTheirPlaces)
+{
+    struct Case {
+        int cat;
+        QRect number, vote, publisher, note;
+        const char* flagLabel;  // null: no check box
+        int noteLabelTop;
+    };
+    const Case cases[] = {
+        {kReview, twipRect(5400, 600, 1875, 405), twipRect(7260, 600, 1875, 405), twipRect(5400, 1560, 3735, 405),
+         twipRect(5400, 2520, 3735, 1965), "Recensione in \"breve\"", 2160},
+        {kPreview,
+         twipRect(5400, 600, 3735, 405),
+         {},
+         twipRect(5400, 1560, 3735, 405),
+         twipRect(5400, 2520, 3735, 2325),
+         nullptr,
+         2160},
+        {kHardware, twipRect(5400, 600, 1875, 405), twipRect(7260, 600, 1875, 405), twipRect(5400, 1560, 3735, 405),
+         twipRect(5400, 2520, 3735, 2325), nullptr, 2160},
+        {kDemo,
+         twipRect(5400, 600, 3735, 405),
+         {},
+         {},
+         twipRect(5400, 1560, 3735, 2925),
+         "Gioco di copertina del CD",
+         1200},
+        {kShareware, twipRect(5400, 600, 3735, 405), {}, {}, twipRect(5400, 1560, 3735, 3285), nullptr, 1200},
+        {kSpeciali, twipRect(5400, 600, 3735, 405), {}, {}, twipRect(5400, 1560, 3735, 3285), nullptr, 1200},
+    };
+    ASSERT_TRUE(load());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(category(c.cat).categoryName);
+        CategoryPanel* p = panel(c.cat);
+        EXPECT_EQ(p->numberBox()->geometry(), c.number);
+        EXPECT_EQ(p->voteBox() ? p->voteBox()->geometry() : QRect(), c.vote);
+        EXPECT_EQ(p->publisherBox() ? p->publisherBox()->geometry() : QRect(), c.publisher);
+        EXPECT_EQ(p->noteBox()->geometry(), c.note);
+        const QList<QLabel*> labels = p->findChildren<QLabel*>();
+        const auto noteLabel = std::find_if(labels.begin(), labels.end(),
+                                            [&](QLabel* l) { return l->buddy() == p->noteBox(); });
+        ASSERT_NE(noteLabel, labels.end());
+        EXPECT_EQ((*noteLabel)->text(), QStringLiteral("Note ..."));
+        EXPECT_EQ((*noteLabel)->pos(), QPoint(px(5400), px(c.noteLabelTop)));
+        ASSERT_EQ(p->flagBox() != nullptr, c.flagLabel != nullptr);
+        if (c.flagLabel) {
+            EXPECT_EQ(p->flagBox()->geometry(), twipRect(5400, 4560, 255, 255));
+            EXPECT_EQ(p->flagBox()->accessibleName(), QString::fromUtf8(c.flagLabel));
+        }
+        // Only Speciali e varie has the wider find box and the narrower button.
+        const bool wide = c.cat == kSpeciali;
+        EXPECT_EQ(p->findBox()->geometry(), twipRect(120, 240, wide ? 4335 : 4215, 285));
+        EXPECT_EQ(p->findButton()->geometry(), wide ? twipRect(4440, 240, 615, 255) : twipRect(4320, 240, 735, 255));
+    }
+}
+
 TEST_F(Browse, TabChangeRebuildsListAndEmptiesFindBox)
 {
     writeCategory(kReview, {"r1", "r2"});
-    writeCategory(kShare, {"s1"});
+    writeCategory(kShareware, {"s1"});
     ASSERT_TRUE(load());
     select(kReview, 0);
     panel(kReview)->findBox()->setText("r");
 
-    form->strip()->clickTab(kShare);
-    EXPECT_EQ(form->shownCategory(), kShare);
-    EXPECT_TRUE(panel(kShare)->isVisibleTo(form.get()));
+    form->strip()->clickTab(kShareware);
+    EXPECT_EQ(form->shownCategory(), kShareware);
+    EXPECT_TRUE(panel(kShareware)->isVisibleTo(form.get()));
     EXPECT_FALSE(panel(kReview)->isVisibleTo(form.get()));
-    EXPECT_EQ(listed(kShare), QStringList{"s1"});
-    EXPECT_EQ(catalogue.slotCategory(1), kShare);
-    EXPECT_EQ(catalogue.RecordCount(kShare), 1);
+    EXPECT_EQ(listed(kShareware), QStringList{"s1"});
+    EXPECT_EQ(catalogue.slotCategory(1), kShareware);
+    EXPECT_EQ(catalogue.RecordCount(kShareware), 1);
 
     form->strip()->clickTab(kReview);
     EXPECT_TRUE(panel(kReview)->findBox()->text().isEmpty());
@@ -153,9 +213,9 @@ TEST_F(Browse, NeverShownCategoryKeepsItsStartingTexts)
 TEST_F(Browse, OverfullCategoryIsShownAndTheUserTold)
 {
     ASSERT_TRUE(load());
-    dir.writeData("Share.dat", categoryFile(kShare, QList<QByteArray>(kMaxRecords + 1, "t")));
-    form->strip()->clickTab(kShare);
-    EXPECT_EQ(model(kShare)->rowCount(), kMaxRecords + 1);
+    dir.writeData("Share.dat", categoryFile(kShareware, QList<QByteArray>(kMaxRecords + 1, "t")));
+    form->strip()->clickTab(kShareware);
+    EXPECT_EQ(model(kShareware)->rowCount(), kMaxRecords + 1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains("32768"));
 }
@@ -164,10 +224,10 @@ TEST_F(Browse, UnreadableCategoryIsReportedNotFatal)
 {
     ASSERT_TRUE(load());
     QDir().mkpath(dir.dataPath("Share.dat"));  // a folder where the file should be
-    form->strip()->clickTab(kShare);
+    form->strip()->clickTab(kShareware);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].icon, Modal::Icon::Critical);
-    EXPECT_EQ(model(kShare)->rowCount(), 0);
+    EXPECT_EQ(model(kShareware)->rowCount(), 0);
     form->strip()->clickTab(kReview);
     EXPECT_EQ(catalogue.slotCategory(1), kReview);
 }

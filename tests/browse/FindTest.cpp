@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kSpeciali = 16;
-
 class Find : public FormFixture {
 protected:
     // Types the text and clicks the category's find button.

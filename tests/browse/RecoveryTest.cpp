@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kPatch = 6;
-
 using Recovery = FormFixture;
 
 TEST_F(Recovery, LeftoverOfAKilledWriteIsClearedAndSaidOnce)

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kDemo = 3, kCheats = 12;
 const char* const kEditing[] = {"movebutt", "copybutt", "modifybutt", "removebutt", "UpdateButt"};
 
 class Search : public FormFixture {

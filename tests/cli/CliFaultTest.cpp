@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kShare = 4;
-
 QByteArray records(int cat, int n)
 {
     QByteArray out;
@@ -33,7 +31,7 @@ QByteArray records(int cat, int n)
 
 struct Layout3 {
     QByteArray review = records(kReview, 2);
-    QByteArray share = records(kShare, 1);
+    QByteArray share = records(kShareware, 1);
     QByteArray csv = "category,title,number,vote,publisher,note,flag\r\n"
                      "Review,Nuova,1,2,Casa,\"a\r\nb\",sì\r\n"
                      "Demo,Demo nuova,3,,,,no\r\n"

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kShare = 4;
-
 QByteArray records(int cat, int n)
 {
     QByteArray out;
@@ -50,7 +48,7 @@ QByteArray readFile(const QString& path)
 // Review and Shareware hold entries, Demo has no file; the import adds to all three.
 struct ThreeCategories {
     QByteArray review = records(kReview, 2);
-    QByteArray share = records(kShare, 1);
+    QByteArray share = records(kShareware, 1);
     QByteArray csv = "category,title,number,vote,publisher,note,flag\r\n"
                      "Review,Nuova,1,2,Casa,\"a\r\nb\",sì\r\n"
                      "Demo,Demo nuova,3,,,,no\r\n"

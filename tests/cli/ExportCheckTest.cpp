@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kPreview = 1, kDemo = 3, kShare = 4;
-
 Record entry(const QByteArray& title, long long pos, const QByteArray& note = "", qint16 number = 1)
 {
     Record r;
@@ -72,7 +70,7 @@ TEST(Export, HtmlPageInListOrderEscapedAndSelfContained)
     TestDir dir;
     dir.writeData("Review.dat", file(kReview, {entry("beta <b>", 0, "l1\r\nl2 & \"x\""), entry("Alfa", 1),
                                                entry("\xC8 ora", 2, QByteArray("\x01\x81", 2))}));
-    dir.writeData("Share.dat", file(kShare, {entry("solo", 0)}));
+    dir.writeData("Share.dat", file(kShareware, {entry("solo", 0)}));
     const auto before = folderBytes(dir.path());
     const CliResult r = runCli({"export", "--format", "html"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -125,18 +123,25 @@ TEST(Check, FindsWhatIsWrongAndNeverWrites)
         {"partial record", [&](const TestDir& d) { d.writeData("Review.dat", tidy(kReview, 2) + "xyz"); }, 1,
          "un elemento incompleto alla fine (3 byte)"},
         {"tags out of step",
-         [&](const TestDir& d) { d.writeData("Share.dat", file(kShare, {entry("a", 0), entry("b", 5), entry("c", 1)})); },
+         [&](const TestDir& d) {
+             d.writeData("Share.dat", file(kShareware, {entry("a", 0), entry("b", 5), entry("c", 1)}));
+         },
          1, "etichette fuori posto in 2 elementi: 2, 3"},
         {"identical TitleFields",
-         [&](const TestDir& d) { d.writeData("Share.dat", file(kShare, {entry("a", 0), entry("b", 1), entry("a", 0)})); },
+         [&](const TestDir& d) {
+             d.writeData("Share.dat", file(kShareware, {entry("a", 0), entry("b", 1), entry("a", 0)}));
+         },
          1, "titolo ed etichetta identici in 1 coppia di elementi: 1 e 3"},
         {"identical entries, tags aside",
          [&](const TestDir& d) {
-             d.writeData("Share.dat", file(kShare, {entry("a", 0), entry("b", 1), entry("a", 2), entry("a", 3, "altra")}));
+             d.writeData("Share.dat",
+                         file(kShareware, {entry("a", 0), entry("b", 1), entry("a", 2), entry("a", 3, "altra")}));
          },
          1, "elementi identici (titolo, numero e il resto; l'etichetta a parte) in 1 coppia: 1 e 3"},
         {"undefined bytes",
-         [&](const TestDir& d) { d.writeData("Review.dat", file(kReview, {entry("a", 0), entry("b\x9D", 1, "\x81")})); },
+         [&](const TestDir& d) {
+             d.writeData("Review.dat", file(kReview, {entry("a", 0), entry("b\x9D", 1, "\x81")}));
+         },
          1, "byte che Windows-1252 non definisce in 1 elemento: 2 (Titolo, Note)"},
         {"numbers that look like garbage",
          [&](const TestDir& d) {
@@ -170,7 +175,7 @@ TEST(Check, FindsWhatIsWrongAndNeverWrites)
 TEST(Check, FixTagsRenumbersAndChangesNothingElse)
 {
     TestDir dir;
-    const QByteArray untidy = file(kShare, {entry("a", 0), entry("b", 5), entry("a", 0, "altra")}) + "coda";
+    const QByteArray untidy = file(kShareware, {entry("a", 0), entry("b", 5), entry("a", 0, "altra")}) + "coda";
     dir.writeData("Share.dat", untidy);
     dir.writeData("Review.dat", file(kReview, {entry("r", 0)}));
     const CliResult r = runCli({"check", "--fix-tags"});
@@ -189,7 +194,7 @@ TEST(Check, FixTagsRenumbersAndChangesNothingElse)
     EXPECT_EQ(again.code, 0) << again.out.toStdString();
     EXPECT_TRUE(again.out.contains(QStringLiteral("Nessuna etichetta da rinumerare.")));
 
-    dir.writeData("Share.dat", file(kShare, {entry("a", 0), entry("b", 7)}));
+    dir.writeData("Share.dat", file(kShareware, {entry("a", 0), entry("b", 7)}));
     EXPECT_TRUE(runCli({"check", "--fix-tags"}).out.contains(QStringLiteral("Shareware: 1 etichetta da rinumerare (elemento 2)")));
 }
 

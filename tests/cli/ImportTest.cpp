@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kPreview = 1, kDemo = 3, kShare = 4;
 const QByteArray kHeader = "category,title,number,vote,publisher,note,flag\r\n";
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -95,7 +94,7 @@ TEST(Import, EveryRefusalWritesNothingAndNamesTheLine)
         TestDir dir;
         dir.writeData("Review.dat", someRecords(kReview, 2));
         if (QByteArray(c.name) == "category full")
-            dir.writeData("Share.dat", someRecords(kShare, kMaxRecords - 1));
+            dir.writeData("Share.dat", someRecords(kShareware, kMaxRecords - 1));
         writeFile(dir.path() + "/in.csv", c.csv);
         const auto before = folderBytes(dir.dataPath());
         for (const bool dry : {true, false}) {
@@ -170,7 +169,7 @@ TEST(Import, SameBytesAsTheProgramsAdd)
         {kReview, texts("Città", "13.5", "", "", "", false), "Review,Città,13.5,,,,no\r\n"},
         {kDemo, texts("Demo €", "&H1F", "", "", "a\r\nb", true), "Demo,Demo €,&H1F,,,\"a\r\nb\",x\r\n"},
         {kPreview, texts("  rientro", "-3", "", "Casa", "", false), "preview,\"  rientro\",-3,,Casa,,\r\n"},
-        {kShare, texts("Ultimo", "", "", "", "\n", false), "Shareware,Ultimo,,,,\"\n\",\r\n"},
+        {kShareware, texts("Ultimo", "", "", "", "\n", false), "Shareware,Ultimo,,,,\"\n\",\r\n"},
     };
     TestDir program;
     program.writeData("Review.dat", someRecords(kReview, 2));

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kDemo = 3, kShare = 4;
-
 QByteArray records(int cat, const QList<Record>& recs)
 {
     QByteArray out;
@@ -39,10 +37,10 @@ protected:
                                                        entry("Alfa", 3, 12, "", "visto in citt\xE0\r\nriga due")}));
         // A long note, read sixteen bytes at a time; a soft hyphen, which the
         // collator passes over, inside its word.
-        dir_.writeData("Share.dat", records(kShare, {entry("Drago", 0, 45),
-                                                     entry("Nota lunga", 1, 7, "",
-                                                           "una lunga nota che nomina il d\xADrago bianco e il "
-                                                           "DR\xC0GO nero, e altro ancora")}));
+        dir_.writeData("Share.dat", records(kShareware, {entry("Drago", 0, 45),
+                                                         entry("Nota lunga", 1, 7, "",
+                                                               "una lunga nota che nomina il d\xADrago bianco e il "
+                                                               "DR\xC0GO nero, e altro ancora")}));
         dir_.writeData("Demo.dat", records(kDemo, {entry("\xDC" "ber Stra\xDF" "e", 0, -3, "", "Z\xC9" "FIRO")}));
     }
     TestDir dir_;

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kHardware = 2, kPatch = 6;
-
 class FakeWindow : public CommandWindow {
 public:
     explicit FakeWindow(Catalogue* store) : store_(store) {}
@@ -153,7 +151,7 @@ TEST_F(Commands, MoveAppendsToTheChosenCategoryThenRemovesTheSource)
     EXPECT_EQ(moved.vote, 4);  // a field both layouts have travels
     EXPECT_EQ(file(kReview), fileOf(kReview, {"beta"}));
     ASSERT_EQ(window.added.size(), 1u);
-    EXPECT_EQ(window.added[0], std::make_pair(kHardware, TitleField("alfa", 1)));
+    EXPECT_EQ(window.added[0], (std::pair<int, QByteArray>(kHardware, TitleField("alfa", 1))));
     EXPECT_EQ(window.filled, std::vector<int>{kReview});
     EXPECT_EQ(store.slotCategory(Catalogue::kShownSlot), kReview);
     EXPECT_TRUE(window.failures.isEmpty());

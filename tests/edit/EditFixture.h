@@ -17,8 +17,6 @@
 #include <ostream>
 #include <vector>
 
-constexpr int kReview = 0, kPreview = 1, kHardware = 2, kDemo = 3, kShare = 4, kPatch = 6, kSpec = 16;
-
 class EditFixture : public FormFixture {
 protected:
     // The bytes of record n (from 1) of a category file, decoded.

@@ -95,7 +95,7 @@ TEST_F(Entry, AddAppendsWithTheTagOfTheFormerCount)
         long long before;
         const char* tag;
     };
-    for (const Case& c : {Case{kReview, 12, " 12      "}, Case{kShare, 0, " 0       "}}) {
+    for (const Case& c : {Case{kReview, 12, " 12      "}, Case{kShareware, 0, " 0       "}}) {
         SCOPED_TRACE(c.tag);
         form->strip()->clickTab(c.cat);
         typing({{.title = "Nuovo", .number = "45", .note = "riga"}});
@@ -272,13 +272,13 @@ TEST_F(Entry, CharactersTheCodePageLacksAreRefused)
 TEST_F(Entry, FullCategoryRefusesTheAdd)
 {
     ASSERT_TRUE(loadWithDialog());
-    writeFullCategory(kShare, kMaxRecords);
-    form->strip()->clickTab(kShare);
+    writeFullCategory(kShareware, kMaxRecords);
+    form->strip()->clickTab(kShareware);
     noDialogExpected();
     press("UpdateButt");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains("32767"));
-    EXPECT_EQ(fileBytes(kShare).size(), qint64(kMaxRecords) * 1152);
+    EXPECT_EQ(fileBytes(kShareware).size(), qint64(kMaxRecords) * 1152);
 }
 
 // ---- Modify ------------------------------------------------------------------------
@@ -366,18 +366,18 @@ TEST_F(Entry, ModifyOffersTheStoredFlagOverTheVoteRule)
 
 TEST_F(Entry, ModifiedTitleResortsAndANarrowedListShowsAllAgain)
 {
-    writeCategory(kSpec, {"alfa", "beta", "gamma"});
+    writeCategory(kSpeciali, {"alfa", "beta", "gamma"});
     ASSERT_TRUE(loadWithDialog());
-    form->strip()->clickTab(kSpec);
-    model(kSpec)->clear();
-    model(kSpec)->addTitle(TitleField("alfa", 0));
+    form->strip()->clickTab(kSpeciali);
+    model(kSpeciali)->clear();
+    model(kSpeciali)->addTitle(TitleField("alfa", 0));
 
     // Cancelled: nothing changes, the list stays narrowed.
-    select(kSpec, 0);
+    select(kSpeciali, 0);
     typing({{.title = "zeta", .ok = false}});
     press("modifybutt");
-    EXPECT_EQ(listed(kSpec), QStringList{"alfa"});
-    EXPECT_TRUE(panel(kSpec)->hasSelection());
+    EXPECT_EQ(listed(kSpeciali), QStringList{"alfa"});
+    EXPECT_TRUE(panel(kSpeciali)->hasSelection());
 
     typing({{.title = "zeta"}});
     press("modifybutt");
@@ -386,9 +386,9 @@ TEST_F(Entry, ModifiedTitleResortsAndANarrowedListShowsAllAgain)
     EXPECT_EQ(offered[0].vote, QString());
     EXPECT_EQ(offered[0].publisher, QString());
     EXPECT_FALSE(offered[0].flag);
-    EXPECT_EQ(listed(kSpec), (QStringList{"beta", "gamma", "zeta"}));
-    EXPECT_EQ(recordAt(kSpec, 1).title, TitleField("zeta", 0));
-    EXPECT_FALSE(panel(kSpec)->hasSelection());
+    EXPECT_EQ(listed(kSpeciali), (QStringList{"beta", "gamma", "zeta"}));
+    EXPECT_EQ(recordAt(kSpeciali, 1).title, TitleField("zeta", 0));
+    EXPECT_FALSE(panel(kSpeciali)->hasSelection());
 }
 
 TEST_F(Entry, ModifyWithNoChangesNothing)
@@ -405,13 +405,13 @@ TEST_F(Entry, ModifyWithNoChangesNothing)
 
 TEST_F(Entry, SolutionsUseTheirOwnModifyLabel)
 {
-    writeCategory(11, {"s"});
+    writeCategory(kSoluzioni, {"s"});
     ASSERT_TRUE(loadWithDialog());
-    form->strip()->clickTab(11);
+    form->strip()->clickTab(kSoluzioni);
     typing({{.ok = false}});
     press("UpdateButt");
     EXPECT_EQ(offered[0].numberLabel, QStringLiteral("Numero Vetro CD / ZQK"));
-    select(11, 0);
+    select(kSoluzioni, 0);
     typing({{.ok = false}});
     press("modifybutt");
     EXPECT_EQ(offered[0].numberLabel, QStringLiteral("Numero ZQK / Vetro CD"));

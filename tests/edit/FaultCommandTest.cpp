@@ -41,7 +41,7 @@ public:
     void prepareFiles()
     {
         writeCategory(kReview, {"alfa", "beta", "gamma"});
-        writeCategory(kShare, {"uno", "due"});
+        writeCategory(kShareware, {"uno", "due"});
     }
 
     // Files laid out, window loaded, the entry dialog and (for copy and move)
@@ -77,7 +77,7 @@ public:
     std::map<int, QByteArray> snapshot() const
     {
         std::map<int, QByteArray> files;
-        for (int c : {kReview, kShare})
+        for (int c : {kReview, kShareware})
             files[c] = fileBytes(c);
         return files;
     }
@@ -138,7 +138,7 @@ TEST(FaultCommands, FailureAtEveryStepIsToldAndLosesNothing)
         std::map<int, QByteArray> after;
         {
             Rig clean;
-            ASSERT_TRUE(clean.start(cc.name, {kShare + 1}));
+            ASSERT_TRUE(clean.start(cc.name, {kShareware + 1}));
             const long long before = clean.faults.calls();
             cc.run(clean);
             calls = clean.faults.calls() - before;
@@ -154,7 +154,7 @@ TEST(FaultCommands, FailureAtEveryStepIsToldAndLosesNothing)
                 const std::string where =
                     std::string(cc.name) + (mode == FaultEnv::Mode::FailOnce ? " once@" : " from@") + std::to_string(n);
                 Rig t;
-                ASSERT_TRUE(t.start(cc.name, {kShare + 1, 0})) << where;  // if the append fails, Annulla
+                ASSERT_TRUE(t.start(cc.name, {kShareware + 1, 0})) << where;  // if the append fails, Annulla
                 const std::map<int, QByteArray> before = t.snapshot();
                 t.faults.arm(mode, n);
                 cc.run(t);
@@ -197,7 +197,7 @@ TEST(FaultCommands, CrashAtEveryStepLosesNothing)
         for (long long n = 1;; ++n) {
             const std::string where = std::string(cc.name) + " crash@" + std::to_string(n);
             Rig t;
-            ASSERT_TRUE(t.start(cc.name, {kShare + 1})) << where;
+            ASSERT_TRUE(t.start(cc.name, {kShareware + 1})) << where;
             const std::map<int, QByteArray> before = t.snapshot();
             const pid_t pid = fork();
             ASSERT_GE(pid, 0);
@@ -219,7 +219,7 @@ TEST(FaultCommands, CrashAtEveryStepLosesNothing)
             }
             // The entry being moved is somewhere on disk, whatever step the crash hit.
             if (std::string(cc.name) == "move") {
-                EXPECT_TRUE(t.fileBytes(kReview).contains("beta") || t.fileBytes(kShare).contains("beta")) << where;
+                EXPECT_TRUE(t.fileBytes(kReview).contains("beta") || t.fileBytes(kShareware).contains("beta")) << where;
             }
             t.TearDown();
             if (!crashed)

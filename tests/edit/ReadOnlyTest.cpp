@@ -32,8 +32,8 @@ TEST_F(ReadOnly, ACatalogueOnAReadOnlyMediumIsBrowsedAndNeverChanged)
     EXPECT_EQ(listed(kReview), (QStringList{"alfa", "beta"}));
 
     // A category without a file shows empty, and gets no file.
-    form->strip()->clickTab(kShare);
-    EXPECT_TRUE(listed(kShare).isEmpty());
+    form->strip()->clickTab(kShareware);
+    EXPECT_TRUE(listed(kShareware).isEmpty());
     EXPECT_FALSE(dir.dataExists("Share.dat"));
     form->strip()->clickTab(kPatch);
     EXPECT_EQ(listed(kPatch), (QStringList{"patch due", "patch uno"}));
@@ -98,7 +98,7 @@ TEST_F(ReadOnly, AddRefusesBeforeTheDialogWhenTheFileCannotBeOpened)
         c.make(path);
         form->strip()->clickTab(kReview);
         messages.clear();
-        form->strip()->clickTab(kShare);
+        form->strip()->clickTab(kShareware);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].text.contains(c.why)) << messages[0].text.toStdString();
 

@@ -23,9 +23,9 @@ struct RemoveCase {
 TEST_F(Remove, DropsTheEntryAndRenumbersTheRest)
 {
     const RemoveCase cases[] = {
-        {kShare, {"uno", "due", "tre", "quattro", "cinque"}, "uno", {"due", "tre", "quattro", "cinque"}},
+        {kShareware, {"uno", "due", "tre", "quattro", "cinque"}, "uno", {"due", "tre", "quattro", "cinque"}},
         {kPatch, {"uno", "due", "tre"}, "tre", {"uno", "due"}},
-        {kSpec, {"solo"}, "solo", {}},
+        {kSpeciali, {"solo"}, "solo", {}},
     };
     for (const RemoveCase& c : cases)
         writeCategory(c.cat, c.titles);

@@ -40,9 +40,9 @@ TEST_F(Transfer, NoAtTheQuestionShowsNoChooser)
 TEST_F(Transfer, AnnullaOrAnyOtherCloseChangesNothingAndBlanksTheTransfer)
 {
     writeCategory(kReview, {"a", "b"});
-    writeCategory(kShare, {"s"});
+    writeCategory(kShareware, {"s"});
     ASSERT_TRUE(load());
-    const QByteArray review = fileBytes(kReview), share = fileBytes(kShare);
+    const QByteArray review = fileBytes(kReview), share = fileBytes(kShareware);
     struct Ending {
         const char* name;
         std::function<void(MoveForm*)> end;
@@ -70,11 +70,11 @@ TEST_F(Transfer, AnnullaOrAnyOtherCloseChangesNothingAndBlanksTheTransfer)
             press(button);
             EXPECT_FALSE(form->commands()->moveForm()->isVisible());
             EXPECT_EQ(fileBytes(kReview), review);
-            EXPECT_EQ(fileBytes(kShare), share);
+            EXPECT_EQ(fileBytes(kShareware), share);
             EXPECT_EQ(catalogue.transfer(), Record());
             EXPECT_EQ(catalogue.slotCategory(1), kReview);
             EXPECT_EQ(listed(kReview), (QStringList{"a", "b"}));
-            EXPECT_EQ(listed(kShare), QStringList{});  // never shown, nothing added
+            EXPECT_EQ(listed(kShareware), QStringList{});  // never shown, nothing added
         }
 }
 
@@ -101,19 +101,19 @@ TEST_F(Transfer, CopyIntoTheSameCategoryAddsASecondEntryAtTheEnd)
 
 TEST_F(Transfer, MoveIntoTheSameCategoryLeavesTheFileAsItWas)
 {
-    writeCategory(kShare, {"a", "b", "c"});
+    writeCategory(kShareware, {"a", "b", "c"});
     ASSERT_TRUE(load());
-    form->strip()->clickTab(kShare);
-    const QByteArray before = fileBytes(kShare);
-    select(kShare, 0);
-    chooserClicks({buttonOf(kShare)});
+    form->strip()->clickTab(kShareware);
+    const QByteArray before = fileBytes(kShareware);
+    select(kShareware, 0);
+    chooserClicks({buttonOf(kShareware)});
     press("movebutt");
     EXPECT_EQ(chooserCaptions, QStringList{"Spostamento di a"});
-    EXPECT_EQ(fileBytes(kShare), before);
-    EXPECT_EQ(listed(kShare), (QStringList{"a", "b", "c"}));
-    EXPECT_FALSE(panel(kShare)->hasSelection());
-    EXPECT_EQ(catalogue.RecordCount(kShare), 3);
-    EXPECT_EQ(catalogue.slotCategory(1), kShare);
+    EXPECT_EQ(fileBytes(kShareware), before);
+    EXPECT_EQ(listed(kShareware), (QStringList{"a", "b", "c"}));
+    EXPECT_FALSE(panel(kShareware)->hasSelection());
+    EXPECT_EQ(catalogue.RecordCount(kShareware), 3);
+    EXPECT_EQ(catalogue.slotCategory(1), kShareware);
 }
 
 TEST_F(Transfer, MovingTheOnlyEntryEmptiesItsCategory)
@@ -199,17 +199,17 @@ TEST_F(Transfer, TransferRecordHoldsOnlyWhatTheSourceLayoutHas)
 TEST_F(Transfer, DestinationFileMissingOrNeverCounted)
 {
     writeCategory(kReview, {"r"});
-    writeCategory(kSpec, {"x", "y", "z"});
+    writeCategory(kSpeciali, {"x", "y", "z"});
     ASSERT_TRUE(load());
-    EXPECT_EQ(catalogue.RecordCount(kSpec), 0);  // not counted since start
+    EXPECT_EQ(catalogue.RecordCount(kSpeciali), 0);  // not counted since start
     select(kReview, 0);
-    chooserClicks({buttonOf(kSpec)});
+    chooserClicks({buttonOf(kSpeciali)});
     press("copybutt");
     chooserClicks({buttonOf(kDemo)});
     press("copybutt");
-    ASSERT_EQ(recordsOnDisk(kSpec), 4);
-    EXPECT_EQ(recordAt(kSpec, 4).title, TitleField("r", 3));
-    EXPECT_EQ(recordAt(kSpec, 3).title, TitleField("z", 2));
+    ASSERT_EQ(recordsOnDisk(kSpeciali), 4);
+    EXPECT_EQ(recordAt(kSpeciali, 4).title, TitleField("r", 3));
+    EXPECT_EQ(recordAt(kSpeciali, 3).title, TitleField("z", 2));
     ASSERT_EQ(recordsOnDisk(kDemo), 1);
     EXPECT_EQ(recordAt(kDemo, 1).title, TitleField("r", 0));
     EXPECT_EQ(catalogue.slotCategory(1), kReview);
@@ -221,7 +221,7 @@ TEST_F(Transfer, BlankTitleOnlyAnnullaCloses)
     ASSERT_TRUE(load());
     const QByteArray review = fileBytes(kReview);
     select(kReview, 0);
-    chooserClicks({buttonOf(kShare), buttonOf(kReview), buttonOf(kSpec)});
+    chooserClicks({buttonOf(kShareware), buttonOf(kReview), buttonOf(kSpeciali)});
     press("movebutt");
     EXPECT_TRUE(chooserStillOpen);
     EXPECT_EQ(messages[0].text, QStringLiteral("Spostare\n\r ?"));
@@ -229,7 +229,7 @@ TEST_F(Transfer, BlankTitleOnlyAnnullaCloses)
     EXPECT_EQ(fileBytes(kReview), review);
 
     // "Annulla" ends it; the move then removes nothing.
-    chooserClicks({buttonOf(kShare), kAnnulla});
+    chooserClicks({buttonOf(kShareware), kAnnulla});
     press("movebutt");
     EXPECT_FALSE(chooserStillOpen);
     EXPECT_EQ(fileBytes(kReview), review);
@@ -240,14 +240,14 @@ TEST_F(Transfer, FailingDestinationIsReportedAndMoveKeepsItsSource)
 {
     writeCategory(kReview, {"a", "b"});
     ASSERT_TRUE(load());
-    writeFullCategory(kShare, kMaxRecords);
+    writeFullCategory(kShareware, kMaxRecords);
     ASSERT_TRUE(QDir().mkpath(dir.dataPath("Spec.dat")));  // cannot be opened
     const QByteArray review = fileBytes(kReview);
     struct Case {
         int dest;
         const char* says;
     };
-    for (const Case& c : {Case{kShare, "32767"}, Case{kSpec, "Speciali e varie"}}) {
+    for (const Case& c : {Case{kShareware, "32767"}, Case{kSpeciali, "Speciali e varie"}}) {
         SCOPED_TRACE(c.says);
         messages.clear();
         select(kReview, 0);
@@ -260,12 +260,12 @@ TEST_F(Transfer, FailingDestinationIsReportedAndMoveKeepsItsSource)
         EXPECT_EQ(listed(kReview), (QStringList{"a", "b"}));
         EXPECT_EQ(catalogue.slotCategory(1), kReview);
     }
-    EXPECT_EQ(fileBytes(kShare).size(), qint64(kMaxRecords) * 1152);
-    EXPECT_TRUE(listed(kShare).isEmpty());
+    EXPECT_EQ(fileBytes(kShareware).size(), qint64(kMaxRecords) * 1152);
+    EXPECT_TRUE(listed(kShareware).isEmpty());
 
     // After a failure the user may still pick another category.
     select(kReview, 0);
-    chooserClicks({buttonOf(kShare), buttonOf(kPreview)});
+    chooserClicks({buttonOf(kShareware), buttonOf(kPreview)});
     press("movebutt");
     EXPECT_EQ(listed(kReview), QStringList{"b"});
     EXPECT_EQ(recordAt(kPreview, 1).title, TitleField("a", 0));

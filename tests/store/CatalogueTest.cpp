@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kItem = 4;
-
 Record entry(const QByteArray& title, long long pos, qint16 number = 1)
 {
     Record r;
@@ -83,16 +81,16 @@ TEST_F(CatalogueTest, PartialTrailingRecordIsIgnoredThenOverwritten)
 
 TEST_F(CatalogueTest, ReadWriteInPlaceTouchesOnlyThatRecord)
 {
-    dir.writeData("Share.dat", fileOf({"a", "b", "c"}, kItem));
+    dir.writeData("Share.dat", fileOf({"a", "b", "c"}, kShareware));
     ASSERT_TRUE(cat.startUp().isOk());
-    ASSERT_TRUE(cat.OpenCategoryFile(kItem, 1).isOk());
-    ASSERT_TRUE(cat.CountRecords(kItem, 1).isOk());
+    ASSERT_TRUE(cat.OpenCategoryFile(kShareware, 1).isOk());
+    ASSERT_TRUE(cat.CountRecords(kShareware, 1).isOk());
     Record r;
     ASSERT_TRUE(cat.ReadRecord(1, 2, &r).isOk());
     EXPECT_EQ(r.title, TitleField("b", 1));
     r.number = 99;
     ASSERT_TRUE(cat.WriteRecord(1, 2, r).isOk());
-    QByteArray expected = fileOf({"a", "b", "c"}, kItem);
+    QByteArray expected = fileOf({"a", "b", "c"}, kShareware);
     expected[1152 + 150] = 99;
     EXPECT_EQ(dir.readData("Share.dat"), expected);
     EXPECT_FALSE(cat.ReadRecord(1, 4, &r).isOk());
@@ -102,11 +100,11 @@ TEST_F(CatalogueTest, FullCategoryRefusesAppend)
 {
     dir.writeData("Share.dat", QByteArray(qsizetype(kMaxRecords + 2) * 1152, ' '));
     ASSERT_TRUE(cat.startUp().isOk());
-    ASSERT_TRUE(cat.OpenCategoryFile(kItem, 1).isOk());
-    ASSERT_TRUE(cat.CountRecords(kItem, 1).isOk());
-    EXPECT_EQ(cat.RecordCount(kItem), kMaxRecords);
-    EXPECT_TRUE(cat.overLimit(kItem));
-    const Status s = cat.AppendRecord(kItem, entry("x", 0));
+    ASSERT_TRUE(cat.OpenCategoryFile(kShareware, 1).isOk());
+    ASSERT_TRUE(cat.CountRecords(kShareware, 1).isOk());
+    EXPECT_EQ(cat.RecordCount(kShareware), kMaxRecords);
+    EXPECT_TRUE(cat.overLimit(kShareware));
+    const Status s = cat.AppendRecord(kShareware, entry("x", 0));
     EXPECT_EQ(s.code(), Status::Code::TooLarge);
     EXPECT_EQ(dir.readData("Share.dat").size(), qsizetype(kMaxRecords + 2) * 1152);
 }
@@ -192,7 +190,6 @@ TEST_F(CatalogueTest, LeftoverTemporaryFileIsEmptiedFirst)
 // gives the new file the old one's permission bits. Both ways of rewriting.
 TEST_F(CatalogueTest, RewritesFollowSymbolicLinksAndKeepPermissions)
 {
-    constexpr int kPatch = 6;
     const struct {
         const char* name;
         std::function<Status(Catalogue&)> rewrite;
@@ -262,7 +259,7 @@ TEST_F(CatalogueTest, SearchCountsMatchesAndCreatesMissingFiles)
     EXPECT_EQ(n, 2);
     ASSERT_TRUE(cat.countMatches(kReview, "", &n).isOk());
     EXPECT_EQ(n, 3);
-    ASSERT_TRUE(cat.countMatches(kItem, "alp", &n).isOk());
+    ASSERT_TRUE(cat.countMatches(kShareware, "alp", &n).isOk());
     EXPECT_EQ(n, 0);
     EXPECT_TRUE(dir.dataExists("Share.dat"));
     EXPECT_EQ(cat.slotCategory(50), -1);

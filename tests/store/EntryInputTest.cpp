@@ -18,16 +18,16 @@ TEST(EntryComposition, NamesEachFieldThatCannotBeStoredAndWhy)
     EXPECT_FALSE(c.ok());
 
     ASSERT_EQ(c.problems.size(), 2u);
-    EXPECT_EQ(c.problems[0].field, EntryField::Title);
+    EXPECT_EQ(c.problems[0].field, Field::Title);
     EXPECT_EQ(c.problems[0].kind, EntryProblem::Kind::Unencodable);
     EXPECT_EQ(c.problems[0].characters, (std::vector<char32_t>{U'Ω', U'☃'}));
     EXPECT_EQ(shownCharacters(c.problems[0].characters), QString::fromUtf8("\"Ω\" (U+03A9), \"☃\" (U+2603)"));
-    EXPECT_EQ(c.problems[1].field, EntryField::Number);
+    EXPECT_EQ(c.problems[1].field, Field::Number);
     EXPECT_EQ(c.problems[1].kind, EntryProblem::Kind::OutOfRange);
     EXPECT_EQ(c.problems[1].text, QStringLiteral("40000"));
 
     ASSERT_EQ(c.overlong.size(), 1u);
-    EXPECT_EQ(c.overlong[0].field, EntryField::Publisher);
+    EXPECT_EQ(c.overlong[0].field, Field::Publisher);
     EXPECT_EQ(c.overlong[0].kind, EntryProblem::Kind::TooLong);
     EXPECT_EQ(c.overlong[0].length, 101);
     EXPECT_EQ(c.overlong[0].width, kPublisherWidth);

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kReview = 0;
 constexpr int kLen = 1256;
 
 QByteArray records(const QList<QByteArray>& titles)
@@ -276,7 +275,6 @@ TEST(RealFaults, ReadOnlyFolderOrFileIsOpenedForReadingOnly)
     QFile::setPermissions(dir.path(), readOnly | QFile::WriteOwner);
     QFile::setPermissions(dir.dataPath("Review.dat"), readWrite);
     QFile::setPermissions(dir.dataPath("Patch.dat"), readWrite);
-    constexpr int kPatch = 6, kShare = 4;
 
     // The folder is read-only: the whole catalogue is, whatever its files allow.
     QFile::setPermissions(dir.dataPath(), readOnly);
@@ -292,8 +290,8 @@ TEST(RealFaults, ReadOnlyFolderOrFileIsOpenedForReadingOnly)
                       cat.CompactCategory(kReview, TitleField("a", 0), 1).code() != Status::Code::ReadOnly)
                       return 3;
                   // A category file that is missing, and cannot be made, is an empty category.
-                  if (!cat.OpenCategoryFile(kShare, Catalogue::kShownSlot).isOk() ||
-                      !cat.CountRecords(kShare, Catalogue::kShownSlot).isOk() || cat.fileRecords(kShare) != 0)
+                  if (!cat.OpenCategoryFile(kShareware, Catalogue::kShownSlot).isOk() ||
+                      !cat.CountRecords(kShareware, Catalogue::kShownSlot).isOk() || cat.fileRecords(kShareware) != 0)
                       return 4;
                   int matches = -1;
                   return cat.countMatches(kReview, "b", &matches).isOk() && matches == 1 ? 0 : 5;
@@ -333,9 +331,9 @@ TEST(RealFaults, FileReplacedByAFolderWhileRunning)
     ASSERT_TRUE(cat.startUp().isOk());
     QFile::remove(dir.dataPath("Share.dat"));
     QDir().mkpath(dir.dataPath("Share.dat"));
-    EXPECT_FALSE(cat.OpenCategoryFile(4, 1).isOk());
+    EXPECT_FALSE(cat.OpenCategoryFile(kShareware, 1).isOk());
     int n = 0;
-    EXPECT_FALSE(cat.countMatches(4, "x", &n).isOk());
+    EXPECT_FALSE(cat.countMatches(kShareware, "x", &n).isOk());
     EXPECT_TRUE(cat.OpenCategoryFile(kReview, 1).isOk());
 }
 

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kShare = 4;
-
 QByteArray records(const QList<QByteArray>& titles, Layout layout)
 {
     QByteArray out;
@@ -187,9 +185,9 @@ TEST(ReadOnly, ReadsAFolderWithoutWritePermission)
         cat.setReadOnly(true);
         if (!cat.startUp().isOk())
             _exit(1);
-        if (!cat.OpenCategoryFile(kShare, 1).isOk() || !cat.CountRecords(kShare, 1).isOk())
+        if (!cat.OpenCategoryFile(kShareware, 1).isOk() || !cat.CountRecords(kShareware, 1).isOk())
             _exit(2);
-        _exit(cat.RecordCount(kShare) == 3 ? 0 : 3);
+        _exit(cat.RecordCount(kShareware) == 3 ? 0 : 3);
     }
     int status = 0;
     waitpid(pid, &status, 0);

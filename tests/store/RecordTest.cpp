@@ -59,8 +59,8 @@ TEST(RecordLayout, CategoryTableRecordLengthsMatchLayouts)
         EXPECT_EQ(c.formKind, static_cast<int>(c.layout)) << c.categoryName;
         EXPECT_EQ(c.panelIndex, c.tabNumber - 1);
     }
-    EXPECT_EQ(category(0).searchSection(), QStringLiteral("      «Review»"));
-    EXPECT_EQ(category(16).chooserCaption(), QStringLiteral("       Speciali e varie"));
+    EXPECT_EQ(category(kReview).searchSection(), QStringLiteral("      «Review»"));
+    EXPECT_EQ(category(kSpeciali).chooserCaption(), QStringLiteral("       Speciali e varie"));
 }
 
 TEST(TitleFieldRules, TagsAndTitles)

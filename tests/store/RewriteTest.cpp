@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kReview = 0, kDemo = 3, kShare = 4;
-
 QByteArray records(int cat, const QList<QByteArray>& titles, long long firstTag = 0)
 {
     QByteArray out;
@@ -44,7 +42,7 @@ struct Batch {
     QByteArray demo = untidyDemo();
     // Review gains two records, Share (no file yet) one, Demo is renumbered.
     QByteArray reviewAfter = review + records(kReview, {"c", "d"}, 2);
-    QByteArray shareAfter = records(kShare, {"s"});
+    QByteArray shareAfter = records(kShareware, {"s"});
     QByteArray demoAfter = records(kDemo, {"x", "y", "z"}) + "partial";
 
     void lay(const TestDir& dir) const
@@ -56,13 +54,13 @@ struct Batch {
     {
         Status s = cat.beginRewrite(kReview, {});
         if (s.isOk())
-            s = cat.beginRewrite(kShare, {});
+            s = cat.beginRewrite(kShareware, {});
         if (s.isOk())
             s = cat.beginRewrite(kDemo, {true, true});
         if (s.isOk())
             s = cat.stageRecords(kReview, records(kReview, {"c", "d"}, 2).left(1256));
         if (s.isOk())
-            s = cat.stageRecords(kShare, records(kShare, {"s"}));
+            s = cat.stageRecords(kShareware, records(kShareware, {"s"}));
         if (s.isOk())
             s = cat.stageRecords(kReview, records(kReview, {"c", "d"}, 2).mid(1256));
         if (s.isOk())
@@ -85,7 +83,7 @@ TEST(Rewrite, SeveralCategoriesReplacedTogether)
     EXPECT_EQ(QDir(dir.dataPath()).entryList(QDir::Files), (QStringList{"Demo.dat", "Review.dat", "Share.dat"}));
     // Counts follow, and slot 1 reads the new Review file.
     EXPECT_EQ(cat.RecordCount(kReview), 4);
-    EXPECT_EQ(cat.RecordCount(kShare), 1);
+    EXPECT_EQ(cat.RecordCount(kShareware), 1);
     Record r;
     ASSERT_TRUE(cat.ReadRecord(Catalogue::kShownSlot, 4, &r).isOk());
     EXPECT_EQ(r.title, TitleField("d", 3));
@@ -103,7 +101,7 @@ TEST(Rewrite, RefusalsChangeNothing)
         ASSERT_TRUE(cat.startUp().isOk());
         ASSERT_TRUE(cat.beginRewrite(kReview, {}).isOk());
         EXPECT_EQ(cat.beginRewrite(kReview, {}).code(), Status::Code::Invalid);
-        EXPECT_EQ(cat.stageRecords(kShare, records(kShare, {"s"})).code(), Status::Code::Invalid);  // not begun
+        EXPECT_EQ(cat.stageRecords(kShareware, records(kShareware, {"s"})).code(), Status::Code::Invalid);  // not begun
         EXPECT_EQ(cat.stageRecords(kReview, "short").code(), Status::Code::Invalid);
         ASSERT_TRUE(cat.beginRewrite(kDemo, {true, true}).isOk());
         EXPECT_EQ(cat.stageRecords(kDemo, records(kDemo, {"w"})).code(), Status::Code::Invalid);  // tail kept
@@ -117,8 +115,8 @@ TEST(Rewrite, RefusalsChangeNothing)
     {
         Catalogue cat;  // the destructor abandons what was begun
         ASSERT_TRUE(cat.startUp().isOk());
-        ASSERT_TRUE(cat.beginRewrite(kShare, {}).isOk());
-        ASSERT_TRUE(cat.stageRecords(kShare, records(kShare, {"s"})).isOk());
+        ASSERT_TRUE(cat.beginRewrite(kShareware, {}).isOk());
+        ASSERT_TRUE(cat.stageRecords(kShareware, records(kShareware, {"s"})).isOk());
     }
     {
         Catalogue cat;
