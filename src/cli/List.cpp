@@ -90,8 +90,8 @@ struct StartFilter {
     bool anyNext = true;
     bool hasMultiple = false;
     // Every start with its 0x20 bit set, each value once; none when there
-    // are more than four.
-    std::array<char, 4> startLower{};
+    // are more than three.
+    std::array<char, 3> startLower{};
     int startLowers = 0;
     Nibbles startNibbles;      // single and multiple
     Nibbles singleNibbles;
@@ -272,22 +272,15 @@ using NextRun = qsizetype (*)(const StartFilter&, const unsigned char*, qsizetyp
 
 NextRun nextRun(const StartFilter& filter)
 {
+    // By how many comparisons a run is tested; 0: through the tables.
+    const auto compares = static_cast<size_t>(filter.startLowers);
 #if defined(DISCARIO_LIST_AVX2)
-    if (__builtin_cpu_supports("avx2")) {
-        switch (filter.startLowers) {
-        case 1: return nextRunAvx2<1>;
-        case 2: return nextRunAvx2<2>;
-        case 3: return nextRunAvx2<3>;
-        default: return nextRunAvx2<0>;
-        }
-    }
+    constexpr std::array<NextRun, 4> avx2 = {nextRunAvx2<0>, nextRunAvx2<1>, nextRunAvx2<2>, nextRunAvx2<3>};
+    if (__builtin_cpu_supports("avx2"))
+        return avx2[compares];
 #endif
-    switch (filter.startLowers) {
-    case 1: return nextRunSse2<1>;
-    case 2: return nextRunSse2<2>;
-    case 3: return nextRunSse2<3>;
-    default: return nextRunSse2<0>;
-    }
+    constexpr std::array<NextRun, 4> sse2 = {nextRunSse2<0>, nextRunSse2<1>, nextRunSse2<2>, nextRunSse2<3>};
+    return sse2[compares];
 }
 #endif
 
