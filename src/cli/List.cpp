@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -93,6 +94,10 @@ struct StartFilter {
     // are more than three.
     std::array<char, 3> startLower{};
     int startLowers = 0;
+    // Where every start is one letter and the printable bytes that may
+    // follow one are a letter in both cases: that letter with 0x20 set.
+    std::optional<char> nextLower;
+    std::optional<char> thirdLower;   // the same for the letter after it
     Nibbles startNibbles;      // single and multiple
     Nibbles singleNibbles;
     Nibbles multipleNibbles;
@@ -207,30 +212,27 @@ __attribute__((target("avx2"))) inline uint32_t bitsOf(__m256i v)
     return ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
 }
 
-// Whether a run of 64 bytes holds a start: for the commonest needles, whose
-// starts are one or two letters in both cases ("d", "D"; "c", "C", "ç",
-// "Ç"), by comparing each byte with its 0x20 bit set; for the others through
-// the tables. Either may take in a few bytes more (the other case of a
-// letter whose other case is no start), which the next step sorts out.
+// The starts in 32 bytes: for the commonest needles, whose starts are one
+// or two letters in both cases ("d", "D"; "c", "C", "ç", "Ç"), by comparing
+// each byte with its 0x20 bit set, which gives 0xFF at each start; for the
+// others through the tables, which give a nonzero byte. Either may take in
+// a few bytes more (the other case of a letter whose other case is no
+// start), which the comparison in full sorts out.
 template <int Compares>
-__attribute__((target("avx2"))) inline bool runHasStart(const StartFilter& filter, __m256i startLow, __m256i startHigh,
-                                                       __m256i x0, __m256i x1)
+__attribute__((target("avx2"))) inline __m256i startsIn(const StartFilter& filter, __m256i startLow, __m256i startHigh,
+                                                       __m256i x)
 {
     if constexpr (Compares == 0) {
         (void)filter;
-        const __m256i any = _mm256_or_si256(inSet(startLow, startHigh, x0), inSet(startLow, startHigh, x1));
-        return !_mm256_testz_si256(any, any);
+        return inSet(startLow, startHigh, x);
     } else {
         (void)startLow;
         (void)startHigh;
-        const __m256i caseBit = _mm256_set1_epi8(0x20);
-        const __m256i lower0 = _mm256_or_si256(x0, caseBit), lower1 = _mm256_or_si256(x1, caseBit);
-        __m256i any = _mm256_setzero_si256();
-        for (int v = 0; v < Compares; ++v) {
-            const __m256i c = _mm256_set1_epi8(filter.startLower[static_cast<size_t>(v)]);
-            any = _mm256_or_si256(any, _mm256_or_si256(_mm256_cmpeq_epi8(lower0, c), _mm256_cmpeq_epi8(lower1, c)));
-        }
-        return !_mm256_testz_si256(any, any);
+        const __m256i lower = _mm256_or_si256(x, _mm256_set1_epi8(0x20));
+        __m256i any = _mm256_cmpeq_epi8(lower, _mm256_set1_epi8(filter.startLower[0]));
+        for (int v = 1; v < Compares; ++v)
+            any = _mm256_or_si256(any, _mm256_cmpeq_epi8(lower, _mm256_set1_epi8(filter.startLower[static_cast<size_t>(v)])));
+        return any;
     }
 }
 
@@ -244,10 +246,49 @@ __attribute__((target("avx2"))) qsizetype nextRunAvx2(const StartFilter& filter,
                   multipleHigh = nibbleTable(filter.multipleNibbles.high);
     const __m256i nextLow = nibbleTable(filter.nextNibbles.low), nextHigh = nibbleTable(filter.nextNibbles.high);
     const bool anyNext = filter.anyNext, hasMultiple = filter.hasMultiple;
+    if constexpr (Compares > 0) {
+        // A start and the byte after it, both by comparisons, for every run
+        // alike: the one branch left is taken only at a likely match.
+        if (filter.nextLower) {
+            const __m256i caseBit = _mm256_set1_epi8(0x20), nextLower = _mm256_set1_epi8(*filter.nextLower);
+            const bool third = filter.thirdLower.has_value();
+            const __m256i thirdLower = _mm256_set1_epi8(filter.thirdLower.value_or(0));
+            const __m256i low = _mm256_set1_epi8(0x20), del = _mm256_set1_epi8(0x7F);
+            // The runs read two bytes past their end.
+            for (; i + 66 <= end; i += 64) {
+                __m256i hit[2];
+                for (int k = 0; k < 2; ++k) {
+                    const unsigned char* at = p + i + 32 * k;
+                    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+                    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+                    // Below 0x20 or, read as signed, 0x80 and above; 0x7F.
+                    const __m256i yOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, y), _mm256_cmpeq_epi8(y, del));
+                    __m256i yLetter = _mm256_cmpeq_epi8(_mm256_or_si256(y, caseBit), nextLower);
+                    if (third) {
+                        const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+                        const __m256i zOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, z), _mm256_cmpeq_epi8(z, del));
+                        yLetter = _mm256_and_si256(
+                            yLetter, _mm256_or_si256(zOther, _mm256_cmpeq_epi8(_mm256_or_si256(z, caseBit), thirdLower)));
+                    }
+                    hit[k] = _mm256_and_si256(startsIn<Compares>(filter, startLow, startHigh, x),
+                                              _mm256_or_si256(yOther, yLetter));
+                }
+                const __m256i any = _mm256_or_si256(hit[0], hit[1]);
+                if (!_mm256_testz_si256(any, any)) {
+                    *mask = static_cast<uint32_t>(_mm256_movemask_epi8(hit[0])) |
+                            static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit[1]))) << 32;
+                    return i;
+                }
+            }
+            return i;
+        }
+    }
     for (; i + 65 <= end; i += 64) {
         const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
         const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-        if (!runHasStart<Compares>(filter, startLow, startHigh, x0, x1))
+        const __m256i any = _mm256_or_si256(startsIn<Compares>(filter, startLow, startHigh, x0),
+                                            startsIn<Compares>(filter, startLow, startHigh, x1));
+        if (_mm256_testz_si256(any, any))
             continue;
         uint64_t found = 0;
         for (int k = 0; k < 2; ++k) {
@@ -381,6 +422,24 @@ public:
             if (continues_[u])
                 filter_.nextNibbles.add(u);
         }
+        QByteArray nextLowers;
+        for (const char c : printableNext)
+            if (!nextLowers.contains(static_cast<char>(c | 0x20)))
+                nextLowers.append(static_cast<char>(c | 0x20));
+        if (!filter_.anyNext && !filter_.hasMultiple && nextLowers.size() == 1)
+            filter_.nextLower = nextLowers.at(0);
+        // The third letter likewise, where a printable ASCII byte is always
+        // one letter: then a second letter of printable ASCII is followed by
+        // the third, or by a byte outside printable ASCII.
+        bool printableAreLetters = true;
+        for (int b = 0x20; b < 0x7F; ++b)
+            printableAreLetters = printableAreLetters && count_[static_cast<size_t>(b)] == 1;
+        QByteArray thirdLowers;
+        for (int b = 0x20; b < 0x7F && pattern_.size() >= 3; ++b)
+            if (weights_[static_cast<size_t>(b)][0] == pattern_[2] && !thirdLowers.contains(static_cast<char>(b | 0x20)))
+                thirdLowers.append(static_cast<char>(b | 0x20));
+        if (filter_.nextLower && printableAreLetters && thirdLowers.size() == 1)
+            filter_.thirdLower = thirdLowers.at(0);
         if (lowers.size() <= static_cast<qsizetype>(filter_.startLower.size())) {
             filter_.startLowers = static_cast<int>(lowers.size());
             std::copy(lowers.begin(), lowers.end(), filter_.startLower.begin());
@@ -468,15 +527,24 @@ private:
 };
 
 // The stored text as a line shows it: control characters as their symbols.
-QString shown(const char* bytes, qsizetype n)
+// Appends a stored text as a line shows it, in UTF-8: control characters
+// as their symbols.
+void appendShown(QByteArray& out, const char* bytes, qsizetype n)
 {
-    QString text = Codepage::decode(bytes, trimmedLength(bytes, n));
-    for (QChar& c : text)
-        if (c.unicode() < 0x20)
-            c = QChar(0x2400 + c.unicode());
-        else if (c.unicode() == 0x7F)
-            c = QChar(0x2421);
-    return text;
+    n = trimmedLength(bytes, n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x20 && b < 0x7F) {
+            out.append(static_cast<char>(b));
+            continue;
+        }
+        char16_t c = Codepage::toUnicode(b);
+        if (c < 0x20)
+            c = static_cast<char16_t>(0x2400 + c);
+        else if (c == 0x7F)
+            c = 0x2421;
+        out.append(QString(QChar(c)).toUtf8());
+    }
 }
 
 }  // namespace
@@ -539,6 +607,9 @@ int listEntries(const Context& ctx, const ListOptions& options)
         std::vector<long long> order(hits.size() / static_cast<size_t>(kept));
         std::iota(order.begin(), order.end(), 0);
         const char* base = hits.data();
+        // A line: the category's name filled to the longest, its number
+        // filled to six characters, the title.
+        const QByteArray prefix = k.name().leftJustified(width).toUtf8() + ' ';
         std::stable_sort(order.begin(), order.end(), [&](long long a, long long b) {
             return titleOrder.less(base + a * kept, base + b * kept);
         });
@@ -547,11 +618,13 @@ int listEntries(const Context& ctx, const ListOptions& options)
             if (options.csv)
                 Exchange::appendRow(out, c, hit);
             else
-                out += QStringLiteral("%1 %2  %3\n")
-                           .arg(k.name(), -width)
-                           .arg(readInt16(hit + kTitleFieldWidth), 6)
-                           .arg(shown(hit, kTitleWidth))
-                           .toUtf8();
+            {
+                out += prefix;
+                out += QByteArray::number(readInt16(hit + kTitleFieldWidth)).rightJustified(6, ' ');
+                out += "  ";
+                appendShown(out, hit, kTitleWidth);
+                out += '\n';
+            }
         }
         found += static_cast<long long>(order.size());
         if (out.size() >= (1 << 20)) {

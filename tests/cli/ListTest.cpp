@@ -104,13 +104,16 @@ TEST_F(ListTest, Questions)
 // field; and a match in the last bytes of the file counts.
 TEST_F(ListTest, MatchesStayInsideOneTextField)
 {
-    constexpr int kHardware = 2;
     const QByteArray title = QByteArray(138, '-') + "xyz";                  // the title's last 141st character
     const QByteArray publisher = QByteArray(97, '.') + "pqr";               // right before the note
     const QByteArray lastNote = QByteArray(996, ' ') + "fine";              // the file's last bytes
     Record r = entry(title, 0, 0x6464, publisher, "stu drago");             // number bytes "dd"
     r.vote = 0x6767;                                                         // vote bytes "gg"
-    dir_.writeData("Hardware.dat", records(kHardware, {r, entry("Ultimo", 1, 2, "", lastNote)}));
+    // A character the collator passes over right after the first letter,
+    // and after the second: both still match.
+    dir_.writeData("Hardware.dat", records(kHardware, {r, entry("Secondo", 1, 3, "", "la d\xADrago"),
+                                                       entry("Terzo", 2, 4, "", "la dr\xAD" "ago"),
+                                                       entry("Ultimo", 3, 2, "", lastNote)}));
     const struct {
         const char* text;
         const char* out;
@@ -121,6 +124,7 @@ TEST_F(ListTest, MatchesStayInsideOneTextField)
         {"dd", ""},           // the number
         {"gg", ""},           // the vote
         {"drago ", ""},       // into the filling blanks
+        {"drago", "xyz\nHardware              3  Secondo\nHardware              4  Terzo\n"},
         {"fine", "Hardware              2  Ultimo"},
     };
     for (const auto& c : cases) {
@@ -130,7 +134,7 @@ TEST_F(ListTest, MatchesStayInsideOneTextField)
         if (*c.out == 0)
             EXPECT_EQ(r2.out, QStringLiteral("Nessun elemento trovato.\n"));
         else
-            EXPECT_TRUE(r2.out.startsWith(QString::fromUtf8(c.out))) << r2.out.toStdString();
+            EXPECT_TRUE(r2.out.contains(QString::fromUtf8(c.out))) << r2.out.toStdString();
     }
 }
 
