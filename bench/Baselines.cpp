@@ -2,14 +2,14 @@
 
 #include "store/CategoryTable.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QListWidget>
-#include <QStringDecoder>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QStringDecoder>
 #include <vector>
 
 extern char** environ;
@@ -63,7 +63,7 @@ double plainFill(const QString& path, int recordLength, int* items)
 {
     auto* list = new QListWidget;
     list->setSortingEnabled(true);
-    list->resize(345, 292);   // the size of a category list
+    list->resize(345, 292);  // the size of a category list
     list->show();
 
     QElapsedTimer clock;

@@ -15,55 +15,84 @@ namespace {
 // Words of titles: Italian and English as the magazine printed them, with the
 // accented letters of the code page.
 const char* const kNouns[] = {
-    "Drago", "Città", "Leggenda", "Ombra", "Furia", "Viaggio", "Notte", "Signore", "Pianeta", "Circuito",
-    "Battaglia", "Segreto", "Regno", "Orizzonte", "Tempesta", "Missione", "Rally", "Guardiano", "Eco",
-    "Labirinto", "Castello", "Fortezza", "Impero", "Galassia", "Velocità", "Libertà", "Caffè", "Crociata",
-    "Spada", "Corona", "Isola", "Torre", "Abisso", "Cavaliere", "Pilota", "Squadra", "Campionato", "Tesoro",
-    "Mistero", "Vendetta", "Destino", "Frontiera", "Arena", "Alba", "Tramonto", "Robot", "Fantasma",
-    "Knight", "Empire", "Quest", "Legend", "Racer", "Commander", "Warrior", "Shadow", "Thunder", "Storm",
-    "Kingdom", "Dungeon", "Striker", "Soccer", "Tennis", "Golf", "Pinball", "Tank", "Fighter", "Hunter",
-    "Château", "Señor", "Élite", "Übermensch", "Façade", "Piñata", "Crônica", "Naïve", "Fjörd", "Søren"};
+    "Drago",      "Città",     "Leggenda", "Ombra",    "Furia",     "Viaggio",   "Notte",     "Signore",    "Pianeta",
+    "Circuito",   "Battaglia", "Segreto",  "Regno",    "Orizzonte", "Tempesta",  "Missione",  "Rally",      "Guardiano",
+    "Eco",        "Labirinto", "Castello", "Fortezza", "Impero",    "Galassia",  "Velocità",  "Libertà",    "Caffè",
+    "Crociata",   "Spada",     "Corona",   "Isola",    "Torre",     "Abisso",    "Cavaliere", "Pilota",     "Squadra",
+    "Campionato", "Tesoro",    "Mistero",  "Vendetta", "Destino",   "Frontiera", "Arena",     "Alba",       "Tramonto",
+    "Robot",      "Fantasma",  "Knight",   "Empire",   "Quest",     "Legend",    "Racer",     "Commander",  "Warrior",
+    "Shadow",     "Thunder",   "Storm",    "Kingdom",  "Dungeon",   "Striker",   "Soccer",    "Tennis",     "Golf",
+    "Pinball",    "Tank",      "Fighter",  "Hunter",   "Château",   "Señor",     "Élite",     "Übermensch", "Façade",
+    "Piñata",     "Crônica",   "Naïve",    "Fjörd",    "Søren"};
 const char* const kAdjectives[] = {
-    "di Vetro", "del Zefiro", "Stellare", "nel Deserto", "di Fuoco", "Perduto", "delle Nebbie", "Infinito",
-    "Turbo", "di Ghiaccio", "Sommerso", "Meccanico", "del Drago", "Nero", "d'Acciaio", "Lunare", "Proibito",
-    "in Corsa", "Oscuro", "Eterno", "Selvaggio", "Dimenticato", "Nascosto", "Maledetto", "Cromato",
-    "Supremo", "Ribelle", "Antico", "Glaciale", "Perché no?", "di Mezzanotte", "sotto Assedio", "Più Forte",
-    "Extreme", "Deluxe", "Unleashed", "Reloaded", "Gold", "Tactics", "Chronicles", "Arcade", "Online",
-    "à la Carte", "über Alles", "Noir", "Très Chic", "Año Cero"};
-const char* const kPlaces[] = {"Roma", "Milano", "Torino", "Napoli", "Venezia", "Tokyo", "Berlino", "Parigi",
-                               "Atlantide", "Marte", "Saturno", "Bologna", "Genova", "Firenze", "Cagliari"};
-const char* const kSuffixes[] = {
-    "", "", "", "", "", "", " 2", " 3", " II", " III", " IV", " 64", " '97", " '98", " 2000", " Gold",
-    " Deluxe", " Special Edition", " Gold Edition", " - Demo", " - Demo giocabile", " (versione italiana)",
-    " (patch 1.2)", " per Windows 95", " per DOS", " Plus", " - Livelli aggiuntivi", " + Editor",
-    " - Trucchi", " - Soluzione completa", " [Shareware]", " Director's Cut"};
-const char* const kHouses[] = {
-    "Vetro Soft", "Zefiro Interactive", "Studio Brezza", "Fulmine Games", "Arcadia Bit", "Nebula Works",
-    "Pixel Romano", "Onda Media", "Lucertola Software", "Cometa Entertainment", "Idra Design",
-    "Gnomo Productions", "Castoro Digitale", "Maestrale Interactive", "Falco Multimedia", "Orsa Maggiore",
-    "Polaris Games", "Tritone Labs", "Crisalide", "Scirocco Software", "Aurora Publishing", "Quadrifoglio",
-    "Bit & Byte", "Élan Vital", "Ludica Società", "Sirena Studios"};
-const char* const kSentences[] = {
-    "Installazione dal CD, directory principale.",
-    "Richiede una scheda 3D.",
-    "Funziona anche in software con dettagli ridotti.",
-    "Versione dimostrativa con due livelli giocabili.",
-    "Patch ufficiale: corregge il salvataggio e aggiunge il supporto al joystick.",
-    "Recensione completa con trucchi nel numero successivo.",
-    "Servono almeno 16 MB di RAM e un Pentium 90.",
-    "Il gioco è interamente in italiano, manuale compreso.",
-    "Multigiocatore in rete locale fino a otto giocatori.",
-    "Da avviare con il comando SETUP.EXE dalla cartella del gioco.",
-    "La colonna sonora è su tracce audio del CD.",
-    "Attenzione: sovrascrive i file di configurazione.",
-    "Prezzo al lancio: 89.900 lire.",
-    "Voto della redazione confermato dopo la prova della versione definitiva.",
-    "Contiene un editor di livelli e tre mappe nuove.",
-    "Perché funzioni serve DirectX 5 o più recente.",
-    "Trucco: durante il gioco digitare la parola segreta per l'invulnerabilità.",
-    "Sul CD anche il filmato d'introduzione in alta qualità.",
-    "Compatibile con Windows 95 e Windows NT 4.0.",
-    "Soluzione divisa in capitoli, con le mappe dei livelli più difficili."};
+    "di Vetro",    "del Zefiro", "Stellare",      "nel Deserto",   "di Fuoco",   "Perduto",   "delle Nebbie",
+    "Infinito",    "Turbo",      "di Ghiaccio",   "Sommerso",      "Meccanico",  "del Drago", "Nero",
+    "d'Acciaio",   "Lunare",     "Proibito",      "in Corsa",      "Oscuro",     "Eterno",    "Selvaggio",
+    "Dimenticato", "Nascosto",   "Maledetto",     "Cromato",       "Supremo",    "Ribelle",   "Antico",
+    "Glaciale",    "Perché no?", "di Mezzanotte", "sotto Assedio", "Più Forte",  "Extreme",   "Deluxe",
+    "Unleashed",   "Reloaded",   "Gold",          "Tactics",       "Chronicles", "Arcade",    "Online",
+    "à la Carte",  "über Alles", "Noir",          "Très Chic",     "Año Cero"};
+const char* const kPlaces[] = {"Roma",      "Milano", "Torino",  "Napoli",  "Venezia", "Tokyo",   "Berlino", "Parigi",
+                               "Atlantide", "Marte",  "Saturno", "Bologna", "Genova",  "Firenze", "Cagliari"};
+const char* const kSuffixes[] = {"",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 " 2",
+                                 " 3",
+                                 " II",
+                                 " III",
+                                 " IV",
+                                 " 64",
+                                 " '97",
+                                 " '98",
+                                 " 2000",
+                                 " Gold",
+                                 " Deluxe",
+                                 " Special Edition",
+                                 " Gold Edition",
+                                 " - Demo",
+                                 " - Demo giocabile",
+                                 " (versione italiana)",
+                                 " (patch 1.2)",
+                                 " per Windows 95",
+                                 " per DOS",
+                                 " Plus",
+                                 " - Livelli aggiuntivi",
+                                 " + Editor",
+                                 " - Trucchi",
+                                 " - Soluzione completa",
+                                 " [Shareware]",
+                                 " Director's Cut"};
+const char* const kHouses[] = {"Vetro Soft",         "Zefiro Interactive",    "Studio Brezza",    "Fulmine Games",
+                               "Arcadia Bit",        "Nebula Works",          "Pixel Romano",     "Onda Media",
+                               "Lucertola Software", "Cometa Entertainment",  "Idra Design",      "Gnomo Productions",
+                               "Castoro Digitale",   "Maestrale Interactive", "Falco Multimedia", "Orsa Maggiore",
+                               "Polaris Games",      "Tritone Labs",          "Crisalide",        "Scirocco Software",
+                               "Aurora Publishing",  "Quadrifoglio",          "Bit & Byte",       "Élan Vital",
+                               "Ludica Società",     "Sirena Studios"};
+const char* const kSentences[] = {"Installazione dal CD, directory principale.",
+                                  "Richiede una scheda 3D.",
+                                  "Funziona anche in software con dettagli ridotti.",
+                                  "Versione dimostrativa con due livelli giocabili.",
+                                  "Patch ufficiale: corregge il salvataggio e aggiunge il supporto al joystick.",
+                                  "Recensione completa con trucchi nel numero successivo.",
+                                  "Servono almeno 16 MB di RAM e un Pentium 90.",
+                                  "Il gioco è interamente in italiano, manuale compreso.",
+                                  "Multigiocatore in rete locale fino a otto giocatori.",
+                                  "Da avviare con il comando SETUP.EXE dalla cartella del gioco.",
+                                  "La colonna sonora è su tracce audio del CD.",
+                                  "Attenzione: sovrascrive i file di configurazione.",
+                                  "Prezzo al lancio: 89.900 lire.",
+                                  "Voto della redazione confermato dopo la prova della versione definitiva.",
+                                  "Contiene un editor di livelli e tre mappe nuove.",
+                                  "Perché funzioni serve DirectX 5 o più recente.",
+                                  "Trucco: durante il gioco digitare la parola segreta per l'invulnerabilità.",
+                                  "Sul CD anche il filmato d'introduzione in alta qualità.",
+                                  "Compatibile con Windows 95 e Windows NT 4.0.",
+                                  "Soluzione divisa in capitoli, con le mappe dei livelli più difficili."};
 
 struct Rng {
     std::mt19937 engine;
@@ -72,7 +101,10 @@ struct Rng {
     // the same catalogue with every standard library.
     size_t below(size_t n) { return static_cast<size_t>(engine() % n); }
     template <size_t N>
-    const char* pick(const char* const (&list)[N]) { return list[below(N)]; }
+    const char* pick(const char* const (&list)[N])
+    {
+        return list[below(N)];
+    }
 };
 
 QString makeTitle(Rng& rng)

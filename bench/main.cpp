@@ -11,8 +11,8 @@
 // before the clock stops. Each figure is the median of N runs (default 7),
 // after one run that is not counted. Remove, move and add change the files;
 // the files are written again between runs, outside the timed part.
-#include "BenchCatalogue.h"
 #include "Baselines.h"
+#include "BenchCatalogue.h"
 
 #include "browse/CategoryList.h"
 #include "browse/CategoryPanel.h"
@@ -27,6 +27,7 @@
 #include "edit/EditCommands.h"
 #include "store/Catalogue.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -42,7 +43,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -109,11 +109,11 @@ void settle()
 
 struct Figure {
     QString operation;
-    double ms = -1;              // median; negative when not measured
-    QString why;                 // why it was not measured
+    double ms = -1;  // median; negative when not measured
+    QString why;     // why it was not measured
     QString baselineName;
     double baselineMs = -1;
-    double target = 0;           // the ratio to stay at or under
+    double target = 0;  // the ratio to stay at or under
 };
 
 void printTable(const std::vector<Figure>& figures)
@@ -141,9 +141,9 @@ void printTable(const std::vector<Figure>& figures)
                 .arg(base, 9)
                 .arg(ratio < 0 ? QStringLiteral("?") : QString::number(ratio, 'f', 3), 7)
                 .arg(QStringLiteral("<=") + QString::number(f.target, 'f', 1), 7)
-                .arg(ratio < 0 ? QStringLiteral("?")
-                               : ratio <= f.target ? QStringLiteral("yes")
-                                                   : QStringLiteral("NO (x%1 over)").arg(ratio / f.target, 0, 'f', 2)));
+                .arg(ratio < 0           ? QStringLiteral("?")
+                     : ratio <= f.target ? QStringLiteral("yes")
+                                         : QStringLiteral("NO (x%1 over)").arg(ratio / f.target, 0, 'f', 2)));
     }
 }
 
@@ -167,16 +167,13 @@ private:
             files << dataPath(c.panelIndex);
         return files;
     }
-    bool restore(int cat, int records = kFull)
-    {
-        return BenchCatalogue::writeCategory(cat, records, dataPath(cat));
-    }
+    bool restore(int cat, int records = kFull) { return BenchCatalogue::writeCategory(cat, records, dataPath(cat)); }
 
     struct Medians {
         double ms = -1;
         double baselineMs = -1;
     };
-    using Timed = std::function<double()>;   // milliseconds; negative when it did not happen
+    using Timed = std::function<double()>;  // milliseconds; negative when it did not happen
     using Step = std::function<void()>;
 
     // Runs `timed` once uncounted, then runs_ times; `before` and `after` run
@@ -207,7 +204,7 @@ private:
 };
 
 std::optional<Bench::Medians> Bench::series(const Step& before, const Timed& timed, const Step& after,
-                                             const Timed& baseline)
+                                            const Timed& baseline)
 {
     std::vector<double> times;
     std::vector<double> baselines;
@@ -235,8 +232,7 @@ std::optional<Bench::Medians> Bench::series(const Step& before, const Timed& tim
     return m;
 }
 
-void Bench::add(QString operation, std::optional<Medians> m, const QString& why, QString baselineName,
-                double target)
+void Bench::add(QString operation, std::optional<Medians> m, const QString& why, QString baselineName, double target)
 {
     Figure f;
     f.operation = std::move(operation);
@@ -250,8 +246,8 @@ void Bench::add(QString operation, std::optional<Medians> m, const QString& why,
 
 Bench::Timed Bench::grep(const char* text) const
 {
-    QStringList argv{QStringLiteral("grep"), QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("-F"),
-                     QStringLiteral("-a"), QString::fromLatin1(text)};
+    QStringList argv{QStringLiteral("grep"), QStringLiteral("-c"), QStringLiteral("-i"),
+                     QStringLiteral("-F"),   QStringLiteral("-a"), QString::fromLatin1(text)};
     argv += allFiles();
     const QString output = scratch_ + QStringLiteral("/output.txt");
     return [argv, output] { return Baselines::runCommand(argv, output, {QStringLiteral("LC_ALL=C")}); };
@@ -304,8 +300,8 @@ void Bench::measureMemory(const QString& self)
 void Bench::measureReading()
 {
     const QStringList argv = QStringList{QStringLiteral("cat")} + allFiles();
-    const std::optional<Medians> m =
-        series({}, [&] { return Baselines::runCommand(argv, QStringLiteral("/dev/null")); }, {}, {});
+    const std::optional<Medians> m = series(
+        {}, [&] { return Baselines::runCommand(argv, QStringLiteral("/dev/null")); }, {}, {});
     cat17_ = m ? m->ms : -1;
     out(QStringLiteral("Reading the 17 files once (cat to /dev/null): %1 ms").arg(cat17_, 0, 'f', 1));
 }
@@ -351,17 +347,18 @@ void Bench::measureForm()
         std::optional<Medians> ms;
         if (searchText) {
             searchText->setText(text);
-            ms = series({},
-                        [&]() -> double {
-                            clock.start();
-                            search->search();
-                            const double t = elapsedMs(clock);
-                            const QString report = search->report();
-                            const bool ok = hit ? report.count(QStringLiteral("trovato/i")) == kCategoryCount
-                                                : report == QStringLiteral("Nessun elemento trovato!");
-                            return ok ? t : -1;
-                        },
-                        {}, grep(hit ? BenchCatalogue::kCommonWord : BenchCatalogue::kMissingWord));
+            ms = series(
+                {},
+                [&]() -> double {
+                    clock.start();
+                    search->search();
+                    const double t = elapsedMs(clock);
+                    const QString report = search->report();
+                    const bool ok = hit ? report.count(QStringLiteral("trovato/i")) == kCategoryCount
+                                        : report == QStringLiteral("Nessun elemento trovato!");
+                    return ok ? t : -1;
+                },
+                {}, grep(hit ? BenchCatalogue::kCommonWord : BenchCatalogue::kMissingWord));
             why = QStringLiteral("the report was not the expected one: \"%1\"").arg(search->report().left(60));
         }
         add(hit ? QStringLiteral("Search all, \"%1\" (matches in every category)").arg(text)
@@ -373,17 +370,16 @@ void Bench::measureForm()
     showCat(kFindCat);
     for (const bool word : {true, false}) {
         const QString text = word ? QString::fromLatin1(BenchCatalogue::kCommonWord) : QString();
-        const std::optional<Medians> ms = series(
-            [&] { form->panel(kFindCat)->findBox()->setText(text); },
-            [&]() -> double {
-                clock.start();
-                form->finder()->find(kFindCat);
-                paint(kFindCat);
-                const double t = elapsedMs(clock);
-                const int n = rows(kFindCat);
-                return (word ? n > 0 && n < kFull : n == kFull) ? t : -1;
-            },
-            {}, plainFill(kFindCat));
+        const std::optional<Medians> ms = series([&] { form->panel(kFindCat)->findBox()->setText(text); },
+                                                 [&]() -> double {
+                                                     clock.start();
+                                                     form->finder()->find(kFindCat);
+                                                     paint(kFindCat);
+                                                     const double t = elapsedMs(clock);
+                                                     const int n = rows(kFindCat);
+                                                     return (word ? n > 0 && n < kFull : n == kFull) ? t : -1;
+                                                 },
+                                                 {}, plainFill(kFindCat));
         add(word ? QStringLiteral("Find \"%1\" in Patch (full)").arg(text)
                  : QStringLiteral("Find \"\" in Patch (every title listed)"),
             ms, QStringLiteral("the list did not hold what was found"), QStringLiteral("plain fill, Patch"), 0.2);
@@ -391,16 +387,15 @@ void Bench::measureForm()
 
     // Tab change to a full category.
     {
-        const std::optional<Medians> ms = series(
-            [&] { form->strip()->clickTab(kParkCat); },
-            [&]() -> double {
-                clock.start();
-                form->strip()->clickTab(kTabCat);
-                paint(kTabCat);
-                const double t = elapsedMs(clock);
-                return rows(kTabCat) == kFull ? t : -1;
-            },
-            {}, plainFill(kTabCat));
+        const std::optional<Medians> ms = series([&] { form->strip()->clickTab(kParkCat); },
+                                                 [&]() -> double {
+                                                     clock.start();
+                                                     form->strip()->clickTab(kTabCat);
+                                                     paint(kTabCat);
+                                                     const double t = elapsedMs(clock);
+                                                     return rows(kTabCat) == kFull ? t : -1;
+                                                 },
+                                                 {}, plainFill(kTabCat));
         add(QStringLiteral("Tab change to Trailers (full), list painted"), ms,
             QStringLiteral("the list was not filled"), QStringLiteral("plain fill, Trailers"), 0.2);
     }
@@ -424,8 +419,8 @@ void Bench::measureForm()
                 restore(kReview);
             },
             copyAndFill(kReview));
-        add(QStringLiteral("Remove from Review (full), list refilled"), ms,
-            QStringLiteral("the entry was not removed"), QStringLiteral("cp + plain fill, Review"), 3.0);
+        add(QStringLiteral("Remove from Review (full), list refilled"), ms, QStringLiteral("the entry was not removed"),
+            QStringLiteral("cp + plain fill, Review"), 3.0);
     }
 
     // Move between two full categories.
@@ -505,8 +500,8 @@ void Bench::measureForm()
                 restore(kAddCat);
             },
             plainFill(kAddCat));
-        add(QStringLiteral("Add to Demo (32766 -> 32767), after OK"), ms,
-            QStringLiteral("the entry was not stored"), QStringLiteral("plain fill, Demo"), 1.5);
+        add(QStringLiteral("Add to Demo (32766 -> 32767), after OK"), ms, QStringLiteral("the entry was not stored"),
+            QStringLiteral("plain fill, Demo"), 1.5);
     }
     {
         const QString changed = QStringLiteral("Ombra di Mezzanotte - Versione rivista");
@@ -533,8 +528,8 @@ void Bench::measureForm()
                 restore(kModifyCat);
             },
             plainFill(kModifyCat));
-        add(QStringLiteral("Modify in Shareware (full), after OK"), ms,
-            QStringLiteral("the entry was not changed"), QStringLiteral("plain fill, Shareware"), 1.5);
+        add(QStringLiteral("Modify in Shareware (full), after OK"), ms, QStringLiteral("the entry was not changed"),
+            QStringLiteral("plain fill, Shareware"), 1.5);
         Modal::setDialogHandler({});
     }
 
@@ -582,7 +577,8 @@ void Bench::measureExchange()
         QStringList copied;
         for (const QString& f : files)
             copied << copies + QLatin1Char('/') + QFileInfo(f).fileName();
-        const double cp = Baselines::runCommand(QStringList{QStringLiteral("cp")} + files + QStringList{copies}, output);
+        const double cp = Baselines::runCommand(QStringList{QStringLiteral("cp")} + files + QStringList{copies},
+                                                output);
         const double sync = Baselines::runCommand(QStringList{QStringLiteral("sync")} + copied, output);
         QDir(copies).removeRecursively();
         return cp < 0 || sync < 0 ? -1 : cp + sync;
@@ -636,7 +632,8 @@ void Bench::measureExchange()
     bool identical = imported.has_value();
     for (const Category& c : CategoryTable()) {
         QFile a(dataPath(c.panelIndex)), b(target + QStringLiteral("/zibaldon/") + QLatin1String(c.fileName));
-        identical = identical && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+        identical = identical && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
+                    a.readAll() == b.readAll();
     }
     add(QStringLiteral("discario-cli import into an empty catalogue"), identical ? imported : std::nullopt,
         QStringLiteral("the imported files differ from the exported ones"),
@@ -658,15 +655,15 @@ void Bench::measureList()
         const std::optional<Medians> m = series(
             {},
             [&]() -> double {
-                const double ms = Baselines::runCommand(
-                    {cli, QStringLiteral("list"), QStringLiteral("--text"), needle, QStringLiteral("--catalogue"), scratch_},
-                    output);
+                const double ms = Baselines::runCommand({cli, QStringLiteral("list"), QStringLiteral("--text"), needle,
+                                                         QStringLiteral("--catalogue"), scratch_},
+                                                        output);
                 return QFileInfo(output).size() > 1000 ? ms : -1;
             },
             {},
             [&] {
-                return Baselines::runCommand({cli, QStringLiteral("search"), needle, QStringLiteral("--catalogue"), scratch_},
-                                             output);
+                return Baselines::runCommand(
+                    {cli, QStringLiteral("search"), needle, QStringLiteral("--catalogue"), scratch_}, output);
             });
         add(QStringLiteral("discario-cli list --text \"%1\", 17 x %2").arg(needle).arg(kFull), m,
             QStringLiteral("nothing was listed"), QStringLiteral("discario-cli search \"%1\"").arg(needle), 1.5);
@@ -695,7 +692,9 @@ int Bench::run(const QString& self, bool keep)
     qint64 bytes = 0;
     for (const QString& f : allFiles())
         bytes += QFileInfo(f).size();
-    out(QStringLiteral("Generated %1 MB in %2 s").arg(double(bytes) / 1e6, 0, 'f', 0).arg(elapsedMs(clock) / 1000, 0, 'f', 1));
+    out(QStringLiteral("Generated %1 MB in %2 s")
+            .arg(double(bytes) / 1e6, 0, 'f', 0)
+            .arg(elapsedMs(clock) / 1000, 0, 'f', 1));
 
     measureMemory(self);
     measureReading();
@@ -713,12 +712,14 @@ int Bench::run(const QString& self, bool keep)
     out(QStringLiteral("Peak memory (VmHWM), every tab visited: full catalogue %1 MB, empty catalogue %2 MB, "
                        "difference %3 MB (target <= 64 MB: %4)")
             .arg(mb(fullKb_), mb(emptyKb_), mb(diffKb),
-                 diffKb < 0 ? QStringLiteral("not measured")
-                 : diffKb <= 64 * 1024
-                     ? QStringLiteral("yes")
-                     : QStringLiteral("NO, %1 MB over").arg(mb(diffKb - 64 * 1024))));
-    out(QStringLiteral("Peak memory of this benchmark process: %1 MB").arg(double(statusKb("VmHWM")) / 1024, 0, 'f', 1));
-    out(QStringLiteral("Load average at end: %1; total time %2 s").arg(loadAverage()).arg(elapsedMs(total) / 1000, 0, 'f', 0));
+                 diffKb < 0            ? QStringLiteral("not measured")
+                 : diffKb <= 64 * 1024 ? QStringLiteral("yes")
+                                       : QStringLiteral("NO, %1 MB over").arg(mb(diffKb - 64 * 1024))));
+    out(QStringLiteral("Peak memory of this benchmark process: %1 MB")
+            .arg(double(statusKb("VmHWM")) / 1024, 0, 'f', 1));
+    out(QStringLiteral("Load average at end: %1; total time %2 s")
+            .arg(loadAverage())
+            .arg(elapsedMs(total) / 1000, 0, 'f', 0));
 
     if (!keep)
         QDir(scratch_).removeRecursively();
@@ -741,7 +742,7 @@ int memoryChild(const QString& folder)
         form.repaint();
         settle();
         for (int t = 1; t <= kCategoryCount; ++t) {
-            const int cat = t % kCategoryCount;   // ends back on Review
+            const int cat = t % kCategoryCount;  // ends back on Review
             form.strip()->clickTab(cat);
             form.panel(cat)->list()->viewport()->repaint();
             settle();

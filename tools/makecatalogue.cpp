@@ -14,21 +14,34 @@
 
 namespace {
 
-const char* const kFirst[] = {"Cronache", "Leggenda", "Ombre", "Furia", "Viaggio", "Notte", "Signori",
-                              "Pianeta", "Circuito", "Battaglia", "Segreto", "Regno", "Orizzonte",
-                              "Tempesta", "Missione", "Rally", "Città", "Guardiani", "Eco", "Labirinto"};
-const char* const kSecond[] = {"di Vetro", "del Zefiro", "Stellare", "nel Deserto", "di Fuoco", "Perduto",
-                               "delle Nebbie", "Infinito", "Turbo", "di Ghiaccio", "Sommerso", "Meccanico",
-                               "del Drago", "Nero", "d'Acciaio", "Lunare", "Proibito", "in Corsa"};
-const char* const kSuffix[] = {"", "", "", " 2", " 3", " Gold", " Deluxe", " '98", " II", " Special Edition",
-                               " - Demo", " Plus", " (versione italiana)", " 64"};
-const char* const kHouses[] = {"Vetro Soft", "Zefiro Interactive", "Studio Brezza", "Fulmine Games",
-                               "Arcadia Bit", "Nebula Works", "Pixel Romano", "Onda Media"};
+const char* const kFirst[] = {"Cronache", "Leggenda", "Ombre",     "Furia",     "Viaggio", "Notte",     "Signori",
+                              "Pianeta",  "Circuito", "Battaglia", "Segreto",   "Regno",   "Orizzonte", "Tempesta",
+                              "Missione", "Rally",    "Città",     "Guardiani", "Eco",     "Labirinto"};
+const char* const kSecond[] = {"di Vetro",     "del Zefiro", "Stellare",  "nel Deserto", "di Fuoco", "Perduto",
+                               "delle Nebbie", "Infinito",   "Turbo",     "di Ghiaccio", "Sommerso", "Meccanico",
+                               "del Drago",    "Nero",       "d'Acciaio", "Lunare",      "Proibito", "in Corsa"};
+const char* const kSuffix[] = {"",
+                               "",
+                               "",
+                               " 2",
+                               " 3",
+                               " Gold",
+                               " Deluxe",
+                               " '98",
+                               " II",
+                               " Special Edition",
+                               " - Demo",
+                               " Plus",
+                               " (versione italiana)",
+                               " 64"};
+const char* const kHouses[] = {"Vetro Soft",  "Zefiro Interactive", "Studio Brezza", "Fulmine Games",
+                               "Arcadia Bit", "Nebula Works",       "Pixel Romano",  "Onda Media"};
 const char* const kNotes[] = {"Installazione dal CD, directory principale.",
                               "Richiede una scheda 3D.\nFunziona anche in software con dettagli ridotti.",
                               "Versione dimostrativa con due livelli giocabili.",
                               "Patch ufficiale: corregge il salvataggio e aggiunge il supporto al joystick.",
-                              "Recensione completa con trucchi nel numero successivo.", ""};
+                              "Recensione completa con trucchi nel numero successivo.",
+                              ""};
 
 template <size_t N>
 const char* pick(std::mt19937& rng, const char* const (&list)[N])

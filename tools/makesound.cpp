@@ -18,12 +18,12 @@
 namespace {
 
 constexpr int SampleRate = 22050;
-constexpr double Duration = 1.5;  // seconds
-constexpr double PeakLevel = 0.6; // of full scale, leaves headroom for players
+constexpr double Duration = 1.5;   // seconds
+constexpr double PeakLevel = 0.6;  // of full scale, leaves headroom for players
 
 struct Note {
-    double start;     // seconds
-    double frequency; // Hz
+    double start;      // seconds
+    double frequency;  // Hz
     double gain;
 };
 
@@ -35,20 +35,17 @@ double voice(const Note& note, double t)
     if (local < 0.0)
         return 0.0;
     constexpr double attack = 0.012;
-    const double rise = local < attack
-        ? 0.5 - 0.5 * std::cos(std::numbers::pi * local / attack)
-        : 1.0;
+    const double rise = local < attack ? 0.5 - 0.5 * std::cos(std::numbers::pi * local / attack) : 1.0;
     struct Partial {
         double ratio;
         double level;
-        double decay; // 1/s
+        double decay;  // 1/s
     };
-    static constexpr Partial partials[] = {
-        {1.0, 1.00, 2.6}, {2.0, 0.35, 4.5}, {3.0, 0.12, 7.0}, {4.2, 0.05, 11.0}};
+    static constexpr Partial partials[] = {{1.0, 1.00, 2.6}, {2.0, 0.35, 4.5}, {3.0, 0.12, 7.0}, {4.2, 0.05, 11.0}};
     double sum = 0.0;
     for (const Partial& p : partials)
-        sum += p.level * std::exp(-p.decay * local)
-             * std::sin(2.0 * std::numbers::pi * note.frequency * p.ratio * local);
+        sum += p.level * std::exp(-p.decay * local) *
+               std::sin(2.0 * std::numbers::pi * note.frequency * p.ratio * local);
     return note.gain * rise * sum;
 }
 
@@ -58,7 +55,7 @@ void putLE(std::ofstream& out, std::uint32_t value, int bytes)
         out.put(static_cast<char>((value >> (8 * i)) & 0xFFu));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -101,13 +98,13 @@ int main(int argc, char** argv)
     out.write("RIFF", 4);
     putLE(out, 36 + dataBytes, 4);
     out.write("WAVEfmt ", 8);
-    putLE(out, 16, 4);                  // fmt chunk size
-    putLE(out, 1, 2);                   // PCM
-    putLE(out, 1, 2);                   // mono
+    putLE(out, 16, 4);  // fmt chunk size
+    putLE(out, 1, 2);   // PCM
+    putLE(out, 1, 2);   // mono
     putLE(out, SampleRate, 4);
-    putLE(out, SampleRate * 2, 4);      // byte rate
-    putLE(out, 2, 2);                   // block align
-    putLE(out, 16, 2);                  // bits per sample
+    putLE(out, SampleRate * 2, 4);  // byte rate
+    putLE(out, 2, 2);               // block align
+    putLE(out, 16, 2);              // bits per sample
     out.write("data", 4);
     putLE(out, dataBytes, 4);
     for (double s : mix) {

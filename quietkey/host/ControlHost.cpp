@@ -33,7 +33,8 @@ IClassFactory* classFactory(const QUuid& clsid, QString* error)
         return nullptr;
     }
     if (!QFileInfo::exists(path)) {
-        fail(error, QStringLiteral("Manca la libreria %1, registrata per la classe di controllo %2.").arg(path, classText));
+        fail(error,
+             QStringLiteral("Manca la libreria %1, registrata per la classe di controllo %2.").arg(path, classText));
         return nullptr;
     }
     QLibrary library(path);
@@ -48,18 +49,17 @@ IClassFactory* classFactory(const QUuid& clsid, QString* error)
         return nullptr;
     }
     void* factory = nullptr;
-    const int status = getClassObject(classText.toLatin1().constData(), ClassFactoryId.toString().toLatin1().constData(),
-                                      &factory);
+    const int status = getClassObject(classText.toLatin1().constData(),
+                                      ClassFactoryId.toString().toLatin1().constData(), &factory);
     if (status != StatusOk || !factory) {
-        fail(error, QStringLiteral("La libreria %1 non offre la classe %2 (stato %3).")
-                        .arg(path, classText)
-                        .arg(status));
+        fail(error,
+             QStringLiteral("La libreria %1 non offre la classe %2 (stato %3).").arg(path, classText).arg(status));
         return nullptr;
     }
     return static_cast<IClassFactory*>(factory);
 }
 
-} // namespace
+}  // namespace
 
 IQuietkeyutt* ControlHost::createControl(const QUuid& clsid, QWidget* parent, IControlSite* site,
                                          const PropertyBag& saved, QString* error)
@@ -71,14 +71,17 @@ IQuietkeyutt* ControlHost::createControl(const QUuid& clsid, QWidget* parent, IC
     const int status = factory->createInstance(Quietkeyutton::InterfaceId.toString().toLatin1().constData(), parent,
                                                site, &object);
     if (status != StatusOk || !object) {
-        fail(error, QStringLiteral("Impossibile creare un controllo della classe %1 (stato %2).").arg(clsid.toString()).arg(status));
+        fail(error, QStringLiteral("Impossibile creare un controllo della classe %1 (stato %2).")
+                        .arg(clsid.toString())
+                        .arg(status));
         return nullptr;
     }
     auto* control = static_cast<IQuietkeyutt*>(object);
     QWidget* widget = control->widget();
     if (saved.contains(QStringLiteral("_extentx")) || saved.contains(QStringLiteral("_extenty"))) {
-        widget->resize(himetricToPixels(saved.read(QStringLiteral("_extentx"), pixelsToHimetric(widget->width())).toInt()),
-                       himetricToPixels(saved.read(QStringLiteral("_extenty"), pixelsToHimetric(widget->height())).toInt()));
+        widget->resize(
+            himetricToPixels(saved.read(QStringLiteral("_extentx"), pixelsToHimetric(widget->width())).toInt()),
+            himetricToPixels(saved.read(QStringLiteral("_extenty"), pixelsToHimetric(widget->height())).toInt()));
     }
     control->load(saved);
     if (error)
@@ -94,4 +97,4 @@ void ControlHost::saveControl(const IQuietkeyutt& control, PropertyBag& bag)
     control.save(bag);
 }
 
-} // namespace quietkey
+}  // namespace quietkey

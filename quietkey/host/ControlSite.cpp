@@ -31,4 +31,4 @@ QPointF ControlSite::toContainerUnits(const QPointF& controlPixels) const
     return controlPixels;
 }
 
-} // namespace quietkey
+}  // namespace quietkey

@@ -40,7 +40,7 @@ QString lookUp(const QString& key, QString* file)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 QString ControlRegistry::path()
 {
@@ -111,4 +111,4 @@ QUuid ControlRegistry::classId(const QString& progId)
     return QUuid::fromString(lookUp(QStringLiteral("ProgID/") + progId + QStringLiteral("/CLSID"), nullptr));
 }
 
-} // namespace quietkey
+}  // namespace quietkey

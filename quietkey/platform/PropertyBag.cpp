@@ -72,26 +72,19 @@ QString quoted(QString text)
 QString valueText(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::QString:
-        return quoted(value.toString());
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QString: return quoted(value.toString());
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::UInt:
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return QStringLiteral("&H%1&").arg(value.toULongLong(), 8, 16, QChar(u'0')).toUpper();
+    case QMetaType::ULongLong: return QStringLiteral("&H%1&").arg(value.toULongLong(), 8, 16, QChar(u'0')).toUpper();
     case QMetaType::Short:
     case QMetaType::Int:
     case QMetaType::Long:
-    case QMetaType::LongLong:
-        return QString::number(value.toLongLong());
+    case QMetaType::LongLong: return QString::number(value.toLongLong());
     case QMetaType::Float:
-    case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', 17);
-    case QMetaType::QFont:
-        return quoted(value.value<QFont>().toString());
-    default:
-        return {};
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QFont: return quoted(value.value<QFont>().toString());
+    default: return {};
     }
 }
 
@@ -117,7 +110,7 @@ QVariant parseValue(QStringView text)
     return text.toString();
 }
 
-} // namespace
+}  // namespace
 
 QString PropertyBag::toText() const
 {
@@ -146,4 +139,4 @@ PropertyBag PropertyBag::fromText(QStringView text)
     return bag;
 }
 
-} // namespace quietkey
+}  // namespace quietkey

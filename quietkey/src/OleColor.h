@@ -17,4 +17,4 @@ public:
     static QColor toColor(quint32 color, const QPalette& palette);
 };
 
-} // namespace quietkey
+}  // namespace quietkey

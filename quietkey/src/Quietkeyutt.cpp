@@ -28,10 +28,10 @@ constexpr QSize DesignSize(100, 36);
 
 // Where each line takes its colour, in LineId order.
 constexpr std::array<QPalette::ColorRole, 8> LineRoles = {
-    QPalette::Midlight, QPalette::Midlight, // Line1O, Line1N: 3-D light
-    QPalette::Shadow, QPalette::Shadow,     // Line1E, Line1S: 3-D dark shadow
-    QPalette::Light, QPalette::Light,       // Line2O, Line2N: 3-D highlight
-    QPalette::Dark, QPalette::Dark,         // Line2E, Line2S: 3-D shadow
+    QPalette::Midlight, QPalette::Midlight,  // Line1O, Line1N: 3-D light
+    QPalette::Shadow,   QPalette::Shadow,    // Line1E, Line1S: 3-D dark shadow
+    QPalette::Light,    QPalette::Light,     // Line2O, Line2N: 3-D highlight
+    QPalette::Dark,     QPalette::Dark,      // Line2E, Line2S: 3-D shadow
 };
 
 qint16 buttonCode(Qt::MouseButtons buttons)
@@ -88,13 +88,10 @@ void drawHalfOpen(QPainter& painter, const QLine& line)
     painter.drawLine(line.p1(), line.p2() - step);
 }
 
-} // namespace
+}  // namespace
 
 Quietkeyutt::Quietkeyutt(QWidget* parent, IControlSite* site)
-    : QWidget(parent),
-      m_site(site),
-      m_label(new QLabel(DefaultCaption, this)),
-      m_foreColor(OleColor::ButtonText)
+    : QWidget(parent), m_site(site), m_label(new QLabel(DefaultCaption, this)), m_foreColor(OleColor::ButtonText)
 {
     ++g_instances;
     QuietkeyuttAccessible::install();
@@ -338,14 +335,14 @@ void Quietkeyutt::drawRaised()
     const int w = m_width;
     const int h = m_height;
     m_lines = {
-        QLine(0, 0, 0, h - 1),         // Line1O
-        QLine(0, 0, w - 1, 0),         // Line1N
-        QLine(w - 1, 0, w - 1, h),     // Line1E
-        QLine(0, h - 1, w, h - 1),     // Line1S
-        QLine(1, 1, 1, h - 2),         // Line2O
-        QLine(1, 1, w - 2, 1),         // Line2N
-        QLine(w - 2, 1, w - 2, h - 1), // Line2E
-        QLine(1, h - 2, w - 1, h - 2), // Line2S
+        QLine(0, 0, 0, h - 1),          // Line1O
+        QLine(0, 0, w - 1, 0),          // Line1N
+        QLine(w - 1, 0, w - 1, h),      // Line1E
+        QLine(0, h - 1, w, h - 1),      // Line1S
+        QLine(1, 1, 1, h - 2),          // Line2O
+        QLine(1, 1, w - 2, 1),          // Line2N
+        QLine(w - 2, 1, w - 2, h - 1),  // Line2E
+        QLine(1, h - 2, w - 1, h - 2),  // Line2S
     };
     m_pressed = false;
     update();
@@ -358,14 +355,14 @@ void Quietkeyutt::drawPressed()
     const int h = m_height;
     // Every line moves to the opposite side, taking its colour with it.
     m_lines = {
-        QLine(w - 1, 0, w - 1, h),     // Line1O
-        QLine(0, h - 1, w, h - 1),     // Line1N
-        QLine(0, 0, 0, h - 1),         // Line1E
-        QLine(0, 0, w - 1, 0),         // Line1S
-        QLine(w - 2, 1, w - 2, h - 1), // Line2O
-        QLine(1, h - 2, w - 1, h - 2), // Line2N
-        QLine(1, 1, 1, h - 2),         // Line2E
-        QLine(1, 1, w - 2, 1),         // Line2S
+        QLine(w - 1, 0, w - 1, h),      // Line1O
+        QLine(0, h - 1, w, h - 1),      // Line1N
+        QLine(0, 0, 0, h - 1),          // Line1E
+        QLine(0, 0, w - 1, 0),          // Line1S
+        QLine(w - 2, 1, w - 2, h - 1),  // Line2O
+        QLine(1, h - 2, w - 1, h - 2),  // Line2N
+        QLine(1, 1, 1, h - 2),          // Line2E
+        QLine(1, 1, w - 2, 1),          // Line2S
     };
     m_pressed = true;
     update();
@@ -404,8 +401,7 @@ bool Quietkeyutt::eventFilter(QObject* watched, QEvent* event)
         handleMouse(event->type(), *mouse, mouse->position() + QPointF(m_label->pos()));
         return true;
     }
-    default:
-        return QWidget::eventFilter(watched, event);
+    default: return QWidget::eventFilter(watched, event);
     }
 }
 
@@ -420,9 +416,7 @@ void Quietkeyutt::handleMouse(QEvent::Type type, const QMouseEvent& event, const
         raiseMouseEvent(Quietkeyutton::MouseDown, event.button(), event.modifiers(), pos);
         drawPressed();
         break;
-    case QEvent::MouseMove:
-        raiseMouseEvent(Quietkeyutton::MouseMove, event.buttons(), event.modifiers(), pos);
-        break;
+    case QEvent::MouseMove: raiseMouseEvent(Quietkeyutton::MouseMove, event.buttons(), event.modifiers(), pos); break;
     case QEvent::MouseButtonRelease: {
         const bool click = m_clickPending && event.button() == Qt::LeftButton && rect().contains(pos.toPoint());
         m_clickPending = false;
@@ -438,8 +432,7 @@ void Quietkeyutt::handleMouse(QEvent::Type type, const QMouseEvent& event, const
         if (event.button() == Qt::LeftButton)
             raiseEvent(Quietkeyutton::DblClick);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -495,4 +488,4 @@ void Quietkeyutt::applyMousePointer()
         setCursor(cursorShape(m_mousePointer));
 }
 
-} // namespace quietkey
+}  // namespace quietkey

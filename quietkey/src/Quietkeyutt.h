@@ -79,8 +79,7 @@ private:
     void measure();
     // Mouse input at pos, in the control's pixels.
     void handleMouse(QEvent::Type type, const QMouseEvent& event, const QPointF& pos);
-    void raiseMouseEvent(int dispId, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
-                         const QPointF& pos);
+    void raiseMouseEvent(int dispId, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPointF& pos);
     void raiseEvent(int dispId);
     void report(const char* name);
     QFont ambientFont() const;
@@ -100,4 +99,4 @@ private:
     qint16 m_mousePointer = 0;
 };
 
-} // namespace quietkey
+}  // namespace quietkey

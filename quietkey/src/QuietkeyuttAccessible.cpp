@@ -15,12 +15,9 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
-QuietkeyuttAccessible::QuietkeyuttAccessible(Quietkeyutt* control)
-    : QAccessibleWidget(control, QAccessible::Button)
-{
-}
+QuietkeyuttAccessible::QuietkeyuttAccessible(Quietkeyutt* control) : QAccessibleWidget(control, QAccessible::Button) {}
 
 void QuietkeyuttAccessible::install()
 {
@@ -64,4 +61,4 @@ void QuietkeyuttAccessible::doAction(const QString& actionName)
         control()->press();
 }
 
-} // namespace quietkey
+}  // namespace quietkey

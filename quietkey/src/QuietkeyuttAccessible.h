@@ -35,4 +35,4 @@ private:
     Quietkeyutt* control() const;
 };
 
-} // namespace quietkey
+}  // namespace quietkey

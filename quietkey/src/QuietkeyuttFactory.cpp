@@ -24,4 +24,4 @@ int QuietkeyuttFactory::createInstance(const char* iid, QWidget* parent, IContro
     return StatusOk;
 }
 
-} // namespace quietkey
+}  // namespace quietkey

@@ -15,4 +15,4 @@ private:
     QuietkeyuttFactory() = default;
 };
 
-} // namespace quietkey
+}  // namespace quietkey

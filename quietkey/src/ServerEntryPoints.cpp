@@ -24,7 +24,7 @@ QString libraryPath()
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" Q_DECL_EXPORT int DllRegisterServer()
 {

@@ -43,7 +43,7 @@ int runQkregister(const QStringList& args, QString* out = nullptr, QString* err 
 
 const QString Library = QFileInfo(QStringLiteral(QUIETKEY_LIBRARY)).absoluteFilePath();
 
-} // namespace
+}  // namespace
 
 TEST(Hosting, QkregisterRecordsAndRemovesTheClass)
 {
@@ -68,8 +68,8 @@ TEST(Hosting, QkregisterRefusesWhatIsNotAControlServer)
     const struct {
         QStringList args;
         int status;
-        const char* out; // how standard output starts
-        const char* err; // what standard error holds
+        const char* out;  // how standard output starts
+        const char* err;  // what standard error holds
     } cases[] = {
         {{}, 2, "", "qkregister: manca la LIBRERIA."},
         {{QStringLiteral("--bogus"), Library}, 2, "", "qkregister: opzione sconosciuta: --bogus"},
@@ -180,8 +180,8 @@ TEST(Hosting, CreatesTheControlByClassIdWithItsSavedProperties)
     ControlSite site(&dialog);
     QString error = QStringLiteral("stale");
     IQuietkeyutt* control = ControlHost::createControl(
-        Quietkeyutton::ClassId, &dialog, &site, Quietkeyutton::savedProperties(QStringLiteral("A [ Ctrl + ]"), 1931, 450),
-        &error);
+        Quietkeyutton::ClassId, &dialog, &site,
+        Quietkeyutton::savedProperties(QStringLiteral("A [ Ctrl + ]"), 1931, 450), &error);
     ASSERT_NE(control, nullptr) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(control->widget()->parentWidget(), &dialog);
@@ -208,12 +208,14 @@ TEST(Hosting, FailsWithAClearErrorWhenTheClassCannotBeCreated)
     QString error;
 
     EXPECT_EQ(ControlHost::createControl(Quietkeyutton::ClassId, &dialog, nullptr, {}, &error), nullptr);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("La classe di controllo {c6f9cdd6-4389-4110-a51a-373f3e5f0f7a} "
-                                                "non è registrata in ")))
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("La classe di controllo {c6f9cdd6-4389-4110-a51a-373f3e5f0f7a} "
+                                        "non è registrata in ")))
         << error.toStdString();
 
     ASSERT_TRUE(ControlRegistry::registerClass(Quietkeyutton::ClassId, QString::fromLatin1(Quietkeyutton::ProgId),
-                                               Quietkeyutton::LibraryId, QStringLiteral("/nonexistent/libQuietkey.so")));
+                                               Quietkeyutton::LibraryId,
+                                               QStringLiteral("/nonexistent/libQuietkey.so")));
     EXPECT_EQ(ControlHost::createControl(Quietkeyutton::ClassId, &dialog, nullptr, {}, &error), nullptr);
     EXPECT_EQ(error, QStringLiteral("Manca la libreria /nonexistent/libQuietkey.so, registrata per la classe di "
                                     "controllo {c6f9cdd6-4389-4110-a51a-373f3e5f0f7a}."));
@@ -239,8 +241,9 @@ TEST(Hosting, EntryPointsCheckIdentifiersAndCountInstances)
     const QByteArray clsid = Quietkeyutton::ClassId.toString().toLatin1();
     const QByteArray factoryId = ClassFactoryId.toString().toLatin1();
     void* object = &library;
-    EXPECT_EQ(getClassObject(Quietkeyutton::LibraryId.toString().toLatin1().constData(), factoryId.constData(), &object),
-              StatusClassNotAvailable);
+    EXPECT_EQ(
+        getClassObject(Quietkeyutton::LibraryId.toString().toLatin1().constData(), factoryId.constData(), &object),
+        StatusClassNotAvailable);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(getClassObject(clsid.constData(), clsid.constData(), &object), StatusNoInterface);
     ASSERT_EQ(getClassObject(clsid.constData(), factoryId.constData(), &object), StatusOk);

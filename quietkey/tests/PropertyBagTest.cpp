@@ -43,8 +43,9 @@ TEST(PropertyBag, TextFormRoundTripsEveryKindOfValue)
     bag.write(QStringLiteral("Font"), font);
 
     const QString text = bag.toText();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("_extentx = 1931\nforecolor = &H80000012&\nenabled = False\n"
-                                               "caption = \"say \"\"hi\"\" = ok\"\nratio = 0.25\nfont = \"")))
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("_extentx = 1931\nforecolor = &H80000012&\nenabled = False\n"
+                                       "caption = \"say \"\"hi\"\" = ok\"\nratio = 0.25\nfont = \"")))
         << text.toStdString();
 
     const PropertyBag back = PropertyBag::fromText(text);

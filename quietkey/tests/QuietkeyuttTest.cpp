@@ -67,25 +67,25 @@ protected:
     void expectRaised()
     {
         EXPECT_FALSE(control->pressed());
-        EXPECT_EQ(control->lineEnds(LineId::Line1E), QLine(surface()->width() - 1, 0, surface()->width() - 1,
-                                                           surface()->height()));
+        EXPECT_EQ(control->lineEnds(LineId::Line1E),
+                  QLine(surface()->width() - 1, 0, surface()->width() - 1, surface()->height()));
     }
 
     TemporaryRegistry registry;
-    RecordingSite site; // outlives the window and so the control
+    RecordingSite site;  // outlives the window and so the control
     QWidget window;
     IQuietkeyutt* control = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(QuietkeyuttTest, BevelAt20x10RaisedAndPressed)
 {
     surface()->resize(20, 10);
     const QLine raised[] = {{0, 0, 0, 9}, {0, 0, 19, 0}, {19, 0, 19, 10}, {0, 9, 20, 9},
-                            {1, 1, 1, 8}, {1, 1, 18, 1}, {18, 1, 18, 9}, {1, 8, 19, 8}};
+                            {1, 1, 1, 8}, {1, 1, 18, 1}, {18, 1, 18, 9},  {1, 8, 19, 8}};
     const QLine pressed[] = {{19, 0, 19, 10}, {0, 9, 20, 9}, {0, 0, 0, 9}, {0, 0, 19, 0},
-                             {18, 1, 18, 9}, {1, 8, 19, 8}, {1, 1, 1, 8}, {1, 1, 18, 1}};
+                             {18, 1, 18, 9},  {1, 8, 19, 8}, {1, 1, 1, 8}, {1, 1, 18, 1}};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(control->lineEnds(AllLines[i]), raised[i]) << "raised line " << i;
 
@@ -138,7 +138,7 @@ TEST_F(QuietkeyuttTest, LinesAreDrawnInTheirColoursUpToTheirEndPoints)
         Qt::GlobalColor pressed;
     };
     const Pixel pixels[] = {
-        {{0, 0}, Qt::yellow, Qt::black},  {{0, 5}, Qt::yellow, Qt::black}, {{10, 0}, Qt::yellow, Qt::black},
+        {{0, 0}, Qt::yellow, Qt::black},  {{0, 5}, Qt::yellow, Qt::black},  {{10, 0}, Qt::yellow, Qt::black},
         {{19, 0}, Qt::black, Qt::yellow}, {{19, 9}, Qt::black, Qt::yellow}, {{0, 9}, Qt::black, Qt::yellow},
         {{1, 1}, Qt::white, Qt::blue},    {{18, 1}, Qt::blue, Qt::white},   {{1, 8}, Qt::blue, Qt::white},
         {{18, 8}, Qt::blue, Qt::white},   {{10, 5}, Qt::gray, Qt::gray},
@@ -159,7 +159,7 @@ TEST_F(QuietkeyuttTest, LabelIsPlacedBySizeAndStaysWhenPressed)
         QRect label;
     };
     const Case cases[] = {
-        {{20, 10}, {3, -2, 15, 13}}, // top (10 - 13) / 2 - 0.3 = -1.8
+        {{20, 10}, {3, -2, 15, 13}},  // top (10 - 13) / 2 - 0.3 = -1.8
         {{100, 36}, {3, 10, 95, 13}},
         {{73, 17}, {3, 1, 68, 13}},
     };
@@ -203,8 +203,8 @@ TEST_F(QuietkeyuttTest, EveryWriteReportsItsProperty)
     control->setCaption(QStringLiteral("Ok"));
     control->setMouseIcon(icon);
     control->setMousePointer(99);
-    EXPECT_EQ(site.notices, (QStringList{"ForeColor", "Enabled", "Font", "Alignment", "Caption", "MouseIcon",
-                                         "MousePointer"}));
+    EXPECT_EQ(site.notices,
+              (QStringList{"ForeColor", "Enabled", "Font", "Alignment", "Caption", "MouseIcon", "MousePointer"}));
     EXPECT_EQ(label()->text(), QStringLiteral("Ok"));
     EXPECT_EQ(label()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(label()->font(), QFont(QStringLiteral("DejaVu Serif"), 12));
@@ -282,8 +282,8 @@ TEST_F(QuietkeyuttTest, ClicksOnSurfaceAndLabelRaiseTheSameEventsInHostUnits)
     struct Case {
         const char* where;
         bool onLabel;
-        QPoint at;      // within the widget clicked
-        QPointF hostAt; // in the site's twips, from the control's corner
+        QPoint at;       // within the widget clicked
+        QPointF hostAt;  // in the site's twips, from the control's corner
     };
     const Case cases[] = {
         {"surface", false, {50, 30}, {750, 450}},
@@ -339,7 +339,8 @@ TEST_F(QuietkeyuttTest, PressStaysUntilReleaseWhereverThePointerGoes)
     EXPECT_TRUE(control->pressed());
 
     QTest::mouseRelease(surface(), Qt::RightButton, {}, QPoint(250, 10));
-    EXPECT_EQ(site.eventIds(), (QList<int>{Quietkeyutton::MouseDown, Quietkeyutton::MouseMove, Quietkeyutton::MouseUp}));
+    EXPECT_EQ(site.eventIds(),
+              (QList<int>{Quietkeyutton::MouseDown, Quietkeyutton::MouseMove, Quietkeyutton::MouseUp}));
     expectRaised();
 }
 

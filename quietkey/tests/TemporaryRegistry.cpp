@@ -4,8 +4,7 @@
 
 #include <QLibrary>
 
-TemporaryRegistry::TemporaryRegistry()
-    : m_registry(save("QUIETKEY_REGISTRY")), m_configDirs(save("XDG_CONFIG_DIRS"))
+TemporaryRegistry::TemporaryRegistry() : m_registry(save("QUIETKEY_REGISTRY")), m_configDirs(save("XDG_CONFIG_DIRS"))
 {
     qputenv("QUIETKEY_REGISTRY", path().toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", m_dir.filePath(QStringLiteral("no-system-registry")).toLocal8Bit());

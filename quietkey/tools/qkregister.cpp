@@ -38,19 +38,20 @@ constexpr char kUsage[] = "Uso: qkregister [-u] [--registry FILE] LIBRERIA\n";
 
 int help()
 {
-    std::printf("%s\n"
-                "Registra le classi di una libreria di controlli Quietkey nel registro dei controlli,\n"
-                "chiamando il punto d'ingresso della libreria stessa (con -u: le toglie).\n"
-                "Senza --registry scrive nel registro dell'utente, $XDG_CONFIG_HOME/Quietkey/registry.ini\n"
-                "(o il file di QUIETKEY_REGISTRY), con il percorso assoluto della libreria.\n"
-                "\n"
-                "Opzioni:\n"
-                "  -u                 toglie le classi della libreria invece di registrarle\n"
-                "  --registry FILE    lavora su FILE invece che sul registro dell'utente; il percorso\n"
-                "                     della libreria è scritto relativo alla cartella di FILE\n"
-                "  -h, --help         mostra questo aiuto ed esce\n"
-                "  -v, --version      mostra la versione ed esce\n",
-                kUsage);
+    std::printf(
+        "%s\n"
+        "Registra le classi di una libreria di controlli Quietkey nel registro dei controlli,\n"
+        "chiamando il punto d'ingresso della libreria stessa (con -u: le toglie).\n"
+        "Senza --registry scrive nel registro dell'utente, $XDG_CONFIG_HOME/Quietkey/registry.ini\n"
+        "(o il file di QUIETKEY_REGISTRY), con il percorso assoluto della libreria.\n"
+        "\n"
+        "Opzioni:\n"
+        "  -u                 toglie le classi della libreria invece di registrarle\n"
+        "  --registry FILE    lavora su FILE invece che sul registro dell'utente; il percorso\n"
+        "                     della libreria è scritto relativo alla cartella di FILE\n"
+        "  -h, --help         mostra questo aiuto ed esce\n"
+        "  -v, --version      mostra la versione ed esce\n",
+        kUsage);
     return 0;
 }
 
@@ -123,12 +124,12 @@ void removeIfEmpty(const QString& file)
         return;
     QFile::remove(file);
     const QString folder = QFileInfo(file).absolutePath();
-    QDir().rmdir(folder); // fails, as it should, when something else is there
+    QDir().rmdir(folder);  // fails, as it should, when something else is there
 }
 
 struct Request {
     bool unregister = false;
-    QString registry; // absolute; empty: the per-user registry
+    QString registry;  // absolute; empty: the per-user registry
     QString library;
 };
 
@@ -173,7 +174,7 @@ std::optional<int> readCommandLine(const QStringList& args, Request* request)
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

@@ -35,7 +35,7 @@ QString socketFor(const QString& dataDir)
     return runtime + QStringLiteral("/discario-") + QString::fromLatin1(hash);
 }
 
-} // namespace
+}  // namespace
 
 RunningCopy::RunningCopy(const QString& dataDir, QObject* parent)
     : QObject(parent), dataDir_(QFileInfo(dataDir).absoluteFilePath()), socket_(socketFor(dataDir))

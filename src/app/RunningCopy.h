@@ -25,9 +25,9 @@ public:
     explicit RunningCopy(const QString& dataDir, QObject* parent = nullptr);
 
     enum class Other {
-        None,           // nobody holds the catalogue: now this copy does
-        BroughtToFront, // a copy of this user holds it and was asked to come to the front
-        Busy,           // another process holds it (another user's copy, discario-cli)
+        None,            // nobody holds the catalogue: now this copy does
+        BroughtToFront,  // a copy of this user holds it and was asked to come to the front
+        Busy,            // another process holds it (another user's copy, discario-cli)
     };
     // With None, the catalogue is held from here on, through the splash,
     // until releaseCatalogue().

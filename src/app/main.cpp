@@ -92,13 +92,27 @@ constexpr struct {
     const char* name;
     QtValue value;
 } kQtOptions[] = {
-    {"platform", QtValue::Next},     {"platformpluginpath", QtValue::Next}, {"platformtheme", QtValue::Next},
-    {"plugin", QtValue::Next},       {"qwindowgeometry", QtValue::Next},    {"geometry", QtValue::Next},
-    {"qwindowtitle", QtValue::Next}, {"title", QtValue::Next},              {"qwindowicon", QtValue::Next},
-    {"icon", QtValue::Next},         {"session", QtValue::Next},            {"display", QtValue::Next},
-    {"name", QtValue::Next},         {"style", QtValue::NextOrEquals},      {"stylesheet", QtValue::NextOrEquals},
-    {"reverse", QtValue::None},      {"widgetcount", QtValue::None},        {"testability", QtValue::None},
-    {"nograb", QtValue::None},       {"dograb", QtValue::None},             {"sync", QtValue::None},
+    {"platform", QtValue::Next},
+    {"platformpluginpath", QtValue::Next},
+    {"platformtheme", QtValue::Next},
+    {"plugin", QtValue::Next},
+    {"qwindowgeometry", QtValue::Next},
+    {"geometry", QtValue::Next},
+    {"qwindowtitle", QtValue::Next},
+    {"title", QtValue::Next},
+    {"qwindowicon", QtValue::Next},
+    {"icon", QtValue::Next},
+    {"session", QtValue::Next},
+    {"display", QtValue::Next},
+    {"name", QtValue::Next},
+    {"style", QtValue::NextOrEquals},
+    {"stylesheet", QtValue::NextOrEquals},
+    {"reverse", QtValue::None},
+    {"widgetcount", QtValue::None},
+    {"testability", QtValue::None},
+    {"nograb", QtValue::None},
+    {"dograb", QtValue::None},
+    {"sync", QtValue::None},
 };
 
 // The arguments without Qt's own options (everything after "--" is ours);
@@ -169,7 +183,7 @@ QString folderProblem(const QString& folder)
 }
 
 struct Request {
-    QString folder = QStringLiteral("."); // holds, or will hold, "zibaldon"
+    QString folder = QStringLiteral(".");  // holds, or will hold, "zibaldon"
     bool checkInstall = false;
 };
 
@@ -220,7 +234,7 @@ std::optional<int> readBeforeQt(int& argc, char** argv, Request* request)
         QCoreApplication::installTranslator(&texts);
         QCommandLineParser parser;
         describe(parser);
-        parser.process(*ours); // prints and exits
+        parser.process(*ours);  // prints and exits
     }
     return takeRequest(probe, request);
 }
@@ -279,8 +293,9 @@ QString catalogueFolder(const QString& folder)
 // in a message box for the desktop.
 int catalogueBusy(const QString& dataDir)
 {
-    const QString text = QStringLiteral("Il catalogo in \"%1\" è già aperto da un'altra copia di Discario "
-                                        "(o da discario-cli).\nChiudere l'altra copia e riprovare.")
+    const QString text = QStringLiteral(
+                             "Il catalogo in \"%1\" è già aperto da un'altra copia di Discario "
+                             "(o da discario-cli).\nChiudere l'altra copia e riprovare.")
                              .arg(QDir::cleanPath(dataDir));
     std::fprintf(stderr, "discario: %s\n", qPrintable(text));
     Modal::message(nullptr, Modal::Icon::Critical, Modal::kTitle, text);
@@ -302,7 +317,7 @@ bool haveDisplay(int argc, char** argv)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -320,24 +335,21 @@ int main(int argc, char** argv)
     }
 
     if (!haveDisplay(argc, argv)) {
-        std::fprintf(stderr, "discario: nessuno schermo su cui aprire la finestra (DISPLAY e WAYLAND_DISPLAY "
-                             "non sono impostate).\nPer l'aiuto: discario --help\n");
+        std::fprintf(stderr,
+                     "discario: nessuno schermo su cui aprire la finestra (DISPLAY e WAYLAND_DISPLAY "
+                     "non sono impostate).\nPer l'aiuto: discario --help\n");
         return 1;
     }
-    QApplication app(argc, argv); // takes Qt's own options out of argv
+    QApplication app(argc, argv);  // takes Qt's own options out of argv
     QGuiApplication::setDesktopFileName(QStringLiteral(DISCARIO_APP_ID));
-    installQtItalian(); // message boxes say "Sì" and "No" like the rest of the program
+    installQtItalian();  // message boxes say "Sì" and "No" like the rest of the program
 
     // A second copy on the same catalogue stops before the splash.
     RunningCopy copy(catalogueFolder(request.folder));
     switch (copy.findOther()) {
-    case RunningCopy::Other::BroughtToFront:
-        return 0;
-    case RunningCopy::Other::Busy:
-        return catalogueBusy(copy.dataDir());
-    case RunningCopy::Other::None:
-        copy.answerLaterCopies();
-        break;
+    case RunningCopy::Other::BroughtToFront: return 0;
+    case RunningCopy::Other::Busy: return catalogueBusy(copy.dataDir());
+    case RunningCopy::Other::None: copy.answerLaterCopies(); break;
     }
 
     // The data folder "zibaldon" is found in the request's folder, the

@@ -15,8 +15,7 @@ CategoryList::CategoryList(QWidget* parent) : QListView(parent)
     setLayoutMode(QListView::SinglePass);
 }
 
-QItemSelectionModel::SelectionFlags CategoryList::selectionCommand(const QModelIndex& index,
-                                                                   const QEvent* event) const
+QItemSelectionModel::SelectionFlags CategoryList::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
     const QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
     if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
@@ -27,14 +26,9 @@ QItemSelectionModel::SelectionFlags CategoryList::selectionCommand(const QModelI
 void CategoryList::mousePressEvent(QMouseEvent* event)
 {
     switch (event->button()) {
-    case Qt::LeftButton:
-        QListView::mousePressEvent(event);
-        return;
-    case Qt::RightButton:
-        emit rightButtonDown(event->globalPosition().toPoint());
-        break;
-    default:
-        break;
+    case Qt::LeftButton: QListView::mousePressEvent(event); return;
+    case Qt::RightButton: emit rightButtonDown(event->globalPosition().toPoint()); break;
+    default: break;
     }
     event->accept();
 }

@@ -83,8 +83,9 @@ CategoryPanel::CategoryPanel(int cat, QWidget* parent) : QGroupBox(parent), cat_
     findButton_ = new QPushButton(QStringLiteral("&Trova"), this);
     findButton_->setObjectName(QStringLiteral("findbutt") + stem);
     findButton_->setGeometry(wide ? twipRect(4440, 240, 615, 255) : twipRect(4320, 240, 735, 255));
-    findButton_->setToolTip(QStringLiteral("Trova i titoli contenenti la stringa di lettere specificate nella "
-                                           "casella di testo a sinistra di questo pulsante"));
+    findButton_->setToolTip(
+        QStringLiteral("Trova i titoli contenenti la stringa di lettere specificate nella "
+                       "casella di testo a sinistra di questo pulsante"));
 
     resetButton_ = new QPushButton(QString(QChar(0x21BA)), this);  // a circular arrow
     resetButton_->setObjectName(QStringLiteral("rfindbutt") + stem);

@@ -39,7 +39,7 @@ public:
     void showRecord(const Record& record);
 
 signals:
-    void listClicked();        // the selection changed, by mouse or keyboard
+    void listClicked();  // the selection changed, by mouse or keyboard
     void listDoubleClicked();
 
 private:

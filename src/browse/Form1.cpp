@@ -7,11 +7,11 @@
 #include "TabStrip.h"
 #include "TitleListModel.h"
 #include "TitleStrip.h"
-#include "presentation/Twips.h"
 #include "dialogs/Modal.h"
 #include "edit/EditCommands.h"
 #include "presentation/Artwork.h"
 #include "presentation/Banner.h"
+#include "presentation/Twips.h"
 #include "presentation/WindowDrag.h"
 #include "presentation/WindowRegion.h"
 #include "presentation/WindowSystem.h"
@@ -321,13 +321,15 @@ void Form1::warnReadOnly(int cat)
     if (catalogue_->writable(cat) || warnedReadOnly_.count(key))
         return;
     warnedReadOnly_.insert(key);
-    const QString text =
-        key < 0 ? QStringLiteral("Il catalogo in \"%1\" è in sola lettura: si può sfogliare e cercare, ma non "
-                                 "vi si possono aggiungere, modificare, rimuovere, copiare o spostare elementi.")
-                      .arg(QDir(catalogue_->dataDir()).absolutePath())
-                : QStringLiteral("Il file della sezione %1 è in sola lettura: la si può sfogliare e cercare, ma non "
-                                 "modificare.")
-                      .arg(category(cat).name());
+    const QString text = key < 0
+                             ? QStringLiteral(
+                                   "Il catalogo in \"%1\" è in sola lettura: si può sfogliare e cercare, ma non "
+                                   "vi si possono aggiungere, modificare, rimuovere, copiare o spostare elementi.")
+                                   .arg(QDir(catalogue_->dataDir()).absolutePath())
+                             : QStringLiteral(
+                                   "Il file della sezione %1 è in sola lettura: la si può sfogliare e cercare, ma non "
+                                   "modificare.")
+                                   .arg(category(cat).name());
     Modal::message(this, Modal::Icon::Information, Modal::kTitle, text);
 }
 

@@ -51,7 +51,7 @@ public:
     void addTitle(int cat, const QByteArray& titleField) override;
     void reportFailure(const QString& what, const Status& status) override;
 
-    UpdateForm* updateForm();   // the commands' entry dialog
+    UpdateForm* updateForm();  // the commands' entry dialog
     CategoryPanel* panel(int cat) const { return panels_[cat]; }
     TabStrip* strip() const { return strip_; }
     QWidget* client() const { return client_; }

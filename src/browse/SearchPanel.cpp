@@ -3,8 +3,8 @@
 #include "CategoryPanel.h"
 #include "Form1.h"
 #include "TabStrip.h"
-#include "presentation/Twips.h"
 #include "presentation/Artwork.h"
+#include "presentation/Twips.h"
 #include "store/SearchReport.h"
 
 #include <QCoreApplication>
@@ -62,8 +62,9 @@ SearchPanel::SearchPanel(Form1* form, QToolButton* toggleButton)
     fndfr_ = new QFrame(form->client());
     fndfr_->setObjectName(QStringLiteral("fndfr"));
     fndfr_->setFrameShape(QFrame::NoFrame);
-    fndfr_->setStyleSheet(QStringLiteral("QFrame#fndfr { background-color: black; border: none; }"
-                                         "QLabel#Label11 { color: white; }"));
+    fndfr_->setStyleSheet(
+        QStringLiteral("QFrame#fndfr { background-color: black; border: none; }"
+                       "QLabel#Label11 { color: white; }"));
     fndfr_->setGeometry(twipRect(kParkedTwips, 0, 9375, 6615));
     fndfr_->hide();
     fndfr_->setAccessibleName(QStringLiteral("Ricerca in tutte le categorie"));
@@ -110,8 +111,9 @@ void SearchPanel::buildChildren()
     fndabutt_->setObjectName(QStringLiteral("fndabutt"));
     fndabutt_->setGeometry(twipRect(3840, 720, 975, 375));
     fndabutt_->setFont(programFont(demi, 12));
-    fndabutt_->setToolTip(QStringLiteral("Trova i titoli in tutte le aree contenenti la stringa di lettere "
-                                         "specificate nella casella di testo a sinistra di questo pulsante"));
+    fndabutt_->setToolTip(
+        QStringLiteral("Trova i titoli in tutte le aree contenenti la stringa di lettere "
+                       "specificate nella casella di testo a sinistra di questo pulsante"));
     connect(fndabutt_, &QPushButton::clicked, this, &SearchPanel::search);
 
     fndatxt2_ = new QPlainTextEdit(fndfr_);

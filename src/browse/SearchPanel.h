@@ -26,9 +26,9 @@ public:
     // Builds fndfr on the form's client area; `toggleButton` is fndfrbutt.
     SearchPanel(Form1* form, QToolButton* toggleButton);
 
-    void toggle();   // Click of fndfrbutt
-    void tick();     // Timer2
-    void search();   // Click of fndabutt, or Enter in fndatxt1
+    void toggle();  // Click of fndfrbutt
+    void tick();    // Timer2
+    void search();  // Click of fndabutt, or Enter in fndatxt1
 
     QFrame* frame() const { return fndfr_; }
     QTimer* timer() const { return timer2_; }

@@ -16,7 +16,7 @@ public:
 
     void addTab(const QIcon& icon, const QString& caption, const QString& tooltip);
     int count() const { return static_cast<int>(tabs_.size()); }
-    int currentIndex() const { return current_; }   // 0-based
+    int currentIndex() const { return current_; }  // 0-based
     // Selects a tab as a click would, emitting tabClicked.
     void clickTab(int index);
     QString tabText(int index) const { return tabs_[index].caption; }

@@ -16,8 +16,7 @@ void TitleListModel::setTitles(std::vector<Title> titles)
     const TitleOrder& order = TitleOrder::instance();
     std::vector<int> idx(titles.size());
     std::iota(idx.begin(), idx.end(), 0);
-    std::sort(idx.begin(), idx.end(),
-              [&](int a, int b) { return order.less(titles[a].data(), titles[b].data()); });
+    std::sort(idx.begin(), idx.end(), [&](int a, int b) { return order.less(titles[a].data(), titles[b].data()); });
     std::vector<Title> sorted(titles.size());
     for (size_t i = 0; i < idx.size(); ++i)
         sorted[i] = titles[idx[i]];

@@ -16,8 +16,9 @@ TitleStrip::TitleStrip(QWidget* window) : QWidget(window)
         b->setAccessibleName(tip);  // the caption is a symbol
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRaise(true);
-        b->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; font-weight: bold; }"
-                                        "QToolButton:hover { background: rgba(255,255,255,60); }"));
+        b->setStyleSheet(
+            QStringLiteral("QToolButton { color: white; border: none; font-weight: bold; }"
+                           "QToolButton:hover { background: rgba(255,255,255,60); }"));
         return b;
     };
     minimise_ = makeButton(QStringLiteral("_"), QStringLiteral("Riduci a icona"));

@@ -18,7 +18,7 @@ namespace {
 
 using Wording::counted;
 
-constexpr int kShownAtMost = 10;   // record numbers listed per finding
+constexpr int kShownAtMost = 10;  // record numbers listed per finding
 
 // Numbers outside this range do not look like an issue, disc or vote: text
 // or blanks landing in a number field read as 8224 and more.
@@ -26,20 +26,20 @@ constexpr int kPlausibleMax = 999;
 
 struct Findings {
     bool missing = false;
-    Status unreadable;                  // the file could not be read
+    Status unreadable;  // the file could not be read
     long long records = 0;
     qint64 partialBytes = 0;
-    std::vector<long long> tagsOut;     // record numbers, from 1
-    std::vector<QString> duplicates;    // "3 e 7": the same TitleField, tag and all
-    std::vector<QString> identical;     // "3 e 7": the same entry, every field but the tag
-    std::vector<QString> undefined;     // "7 (Note)"
-    std::vector<QString> oddNumbers;    // "5 (Numero -300)"
+    std::vector<long long> tagsOut;   // record numbers, from 1
+    std::vector<QString> duplicates;  // "3 e 7": the same TitleField, tag and all
+    std::vector<QString> identical;   // "3 e 7": the same entry, every field but the tag
+    std::vector<QString> undefined;   // "7 (Note)"
+    std::vector<QString> oddNumbers;  // "5 (Numero -300)"
 
     bool overLimit() const { return records > kMaxRecords; }
     bool sound() const
     {
-        return unreadable.isOk() && partialBytes == 0 && tagsOut.empty() && duplicates.empty() &&
-               identical.empty() && undefined.empty() && oddNumbers.empty() && !overLimit();
+        return unreadable.isOk() && partialBytes == 0 && tagsOut.empty() && duplicates.empty() && identical.empty() &&
+               undefined.empty() && oddNumbers.empty() && !overLimit();
     }
 };
 
@@ -55,7 +55,8 @@ QString listed(const std::vector<T>& items)
     }
     QString text = parts.join(QStringLiteral(", "));
     if (items.size() > kShownAtMost)
-        text += QStringLiteral(" e %1").arg(counted(static_cast<long long>(items.size() - kShownAtMost), "altro", "altri"));
+        text += QStringLiteral(" e %1").arg(
+            counted(static_cast<long long>(items.size() - kShownAtMost), "altro", "altri"));
     return text;
 }
 
@@ -158,15 +159,14 @@ QString report(int c, const Findings& f)
                  .arg(counted(static_cast<long long>(f.tagsOut.size()), "elemento", "elementi"), listed(f.tagsOut)));
     if (!f.duplicates.empty())
         line(QStringLiteral("titolo ed etichetta identici in %1 di elementi: %2")
-                 .arg(counted(static_cast<long long>(f.duplicates.size()), "coppia", "coppie"),
-                      listed(f.duplicates)));
+                 .arg(counted(static_cast<long long>(f.duplicates.size()), "coppia", "coppie"), listed(f.duplicates)));
     if (!f.identical.empty())
         line(QStringLiteral("elementi identici (titolo, numero e il resto; l'etichetta a parte) in %1: %2")
                  .arg(counted(static_cast<long long>(f.identical.size()), "coppia", "coppie"), listed(f.identical)));
     if (!f.undefined.empty())
-        line(QStringLiteral("byte che Windows-1252 non definisce in %1: %2")
-                 .arg(counted(static_cast<long long>(f.undefined.size()), "elemento", "elementi"),
-                      listed(f.undefined)));
+        line(
+            QStringLiteral("byte che Windows-1252 non definisce in %1: %2")
+                .arg(counted(static_cast<long long>(f.undefined.size()), "elemento", "elementi"), listed(f.undefined)));
     if (!f.oddNumbers.empty())
         line(QStringLiteral("numeri che non sembrano veri (fuori da 0-%1, o caselle di spunta diverse da 0 e -1) "
                             "in %2: %3")
@@ -212,8 +212,7 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
             if (f.unreadable.isOk() && !f.tagsOut.empty()) {
                 retag.push_back(c.panelIndex);
                 plan += QStringLiteral("  %1: %2 da rinumerare (%3 %4)\n")
-                            .arg(c.name(),
-                                 counted(static_cast<long long>(f.tagsOut.size()), "etichetta", "etichette"),
+                            .arg(c.name(), counted(static_cast<long long>(f.tagsOut.size()), "etichetta", "etichette"),
                                  Wording::agreeing(static_cast<long long>(f.tagsOut.size()), "elemento", "elementi"),
                                  listed(f.tagsOut));
             }
@@ -253,11 +252,14 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
         return kExitProblems;
     }
     if (wrong == 0) {
-        print(ctx.out, QStringLiteral("Il catalogo è in ordine: %1, %2.\n")
-                           .arg(counted(kCategoryCount, "sezione", "sezioni"), counted(records, "elemento", "elementi")));
+        print(ctx.out,
+              QStringLiteral("Il catalogo è in ordine: %1, %2.\n")
+                  .arg(counted(kCategoryCount, "sezione", "sezioni"), counted(records, "elemento", "elementi")));
         return kExitOk;
     }
-    print(ctx.out, QStringLiteral("Qualcosa non va in %1 su %2.\n").arg(counted(wrong, "sezione", "sezioni")).arg(kCategoryCount));
+    print(
+        ctx.out,
+        QStringLiteral("Qualcosa non va in %1 su %2.\n").arg(counted(wrong, "sezione", "sezioni")).arg(kCategoryCount));
     return unreadable > 0 ? kExitFailure : kExitProblems;
 }
 

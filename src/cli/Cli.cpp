@@ -21,20 +21,21 @@ const QString kProgram = QStringLiteral("discario-cli");
 
 struct Option {
     QStringList names;
-    QString valueName;    // empty: a switch
+    QString valueName;  // empty: a switch
     QString description;
 };
 
 struct Command {
     const char* name;
-    const char* arguments;    // shown after [opzioni]
+    const char* arguments;  // shown after [opzioni]
     const char* summary;
     std::vector<Option> options;
 };
 
 Option catalogueOption()
 {
-    return {{QStringLiteral("catalogue")}, QStringLiteral("CARTELLA"),
+    return {{QStringLiteral("catalogue")},
+            QStringLiteral("CARTELLA"),
             QStringLiteral("la cartella che contiene zibaldon (normalmente la cartella corrente)")};
 }
 
@@ -46,17 +47,21 @@ Option helpOption()
 const std::vector<Command>& commands()
 {
     static const std::vector<Command> table = {
-        {"export", "",
+        {"export",
+         "",
          "Scrive gli elementi del catalogo in CSV (nell'ordine del file) o in una pagina HTML da leggere o "
          "stampare (nell'ordine delle liste). Non cambia mai un file del catalogo.",
          {catalogueOption(),
           {{QStringLiteral("format")}, QStringLiteral("csv|html"), QStringLiteral("il formato (normalmente csv)")},
-          {{QStringLiteral("category")}, QStringLiteral("SEZIONE"),
+          {{QStringLiteral("category")},
+           QStringLiteral("SEZIONE"),
            QStringLiteral("solo la sezione con questo nome (normalmente tutte)")},
-          {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("FILE"),
+          {{QStringLiteral("o"), QStringLiteral("output")},
+           QStringLiteral("FILE"),
            QStringLiteral("scrive in FILE, sostituendolo solo a lavoro finito (normalmente lo standard output)")},
           helpOption()}},
-        {"import", "FILE.csv",
+        {"import",
+         "FILE.csv",
          "Aggiunge le righe di un file CSV alle loro sezioni. L'intestazione nomina le colonne, in qualunque "
          "ordine (category,title,number,vote,publisher,note,flag o le etichette del programma: Sezione, "
          "Titolo, Numero, ...); il separatore (virgola, punto e virgola o tabulazione) si riconosce "
@@ -64,39 +69,50 @@ const std::vector<Command>& commands()
          "e non scrive nulla. Con FILE uguale a - legge lo standard input.",
          {catalogueOption(),
           {{QStringLiteral("dry-run")}, {}, QStringLiteral("controlla soltanto, senza scrivere nulla")},
-          {{QStringLiteral("separator")}, QStringLiteral(",|;|tab"),
+          {{QStringLiteral("separator")},
+           QStringLiteral(",|;|tab"),
            QStringLiteral("il separatore delle colonne (normalmente quello dell'intestazione); con ; i numeri "
                           "si leggono all'italiana: 1.000 è mille, 12,5 dodici e mezzo")},
-          {{QStringLiteral("encoding")}, QStringLiteral("utf-8|windows-1252"),
+          {{QStringLiteral("encoding")},
+           QStringLiteral("utf-8|windows-1252"),
            QStringLiteral("la codifica del testo (normalmente utf-8)")},
-          {{QStringLiteral("skip-duplicates")}, {},
+          {{QStringLiteral("skip-duplicates")},
+           {},
            QStringLiteral("lascia fuori le righe uguali a un elemento già nella sezione (normalmente le importa "
                           "avvisando)")},
           helpOption()}},
-        {"check", "",
+        {"check",
+         "",
          "Legge ogni file del catalogo e dice, sezione per sezione, che cosa non va. Non scrive nulla, "
          "tranne con --fix-tags. Esce con 0 se il catalogo è in ordine, 1 se qualcosa non va, 2 se un file "
          "non si può leggere.",
          {catalogueOption(),
-          {{QStringLiteral("fix-tags")}, {},
+          {{QStringLiteral("fix-tags")},
+           {},
            QStringLiteral("rinumera le etichette fuori posto (dopo aver detto quali), riscrivendo le sezioni "
                           "con lo stesso passaggio sicuro della rimozione")},
           helpOption()}},
-        {"list", "",
+        {"list",
+         "",
          "Elenca gli elementi (sezione, numero e titolo) nell'ordine delle liste, scelti per numero, sezione "
          "o testo. Non cambia mai un file del catalogo.",
          {catalogueOption(),
-          {{QStringLiteral("number")}, QStringLiteral("N|DA-A"),
+          {{QStringLiteral("number")},
+           QStringLiteral("N|DA-A"),
            QStringLiteral("solo gli elementi con questo numero, o con un numero fra DA e A")},
-          {{QStringLiteral("category")}, QStringLiteral("SEZIONE"),
+          {{QStringLiteral("category")},
+           QStringLiteral("SEZIONE"),
            QStringLiteral("solo la sezione con questo nome (normalmente tutte)")},
-          {{QStringLiteral("text")}, QStringLiteral("TESTO"),
+          {{QStringLiteral("text")},
+           QStringLiteral("TESTO"),
            QStringLiteral("solo gli elementi con TESTO nel titolo, nel distributore o nelle note (maiuscole, "
                           "minuscole e accenti sono uguali)")},
-          {{QStringLiteral("format")}, QStringLiteral("righe|csv"),
+          {{QStringLiteral("format")},
+           QStringLiteral("righe|csv"),
            QStringLiteral("righe di testo (normalmente) o le righe CSV di export")},
           helpOption()}},
-        {"search", "TESTO",
+        {"search",
+         "TESTO",
          "Conta in ogni sezione i titoli che contengono TESTO (maiuscole e minuscole sono uguali) e stampa lo "
          "stesso resoconto del pannello di ricerca del programma.",
          {catalogueOption(), helpOption()}},
@@ -128,17 +144,17 @@ QString helpFor(const Command& c)
 
 QString generalHelp()
 {
-    QString text = QStringLiteral("Uso: %1 COMANDO [opzioni]\n\n"
-                                  "Il compagno a riga di comando di Discario: esporta, importa, controlla, "
-                                  "elenca e cerca nel catalogo della cartella zibaldon.\n\nComandi:\n")
+    QString text = QStringLiteral(
+                       "Uso: %1 COMANDO [opzioni]\n\n"
+                       "Il compagno a riga di comando di Discario: esporta, importa, controlla, "
+                       "elenca e cerca nel catalogo della cartella zibaldon.\n\nComandi:\n")
                        .arg(kProgram);
     for (const Command& c : commands()) {
         QString summary = QString::fromUtf8(c.summary);
         summary = summary.left(summary.indexOf(QLatin1Char('.')) + 1);
         text += QStringLiteral("  %1  %2\n").arg(QLatin1String(c.name), -8).arg(summary);
     }
-    text += QStringLiteral("\n%1 COMANDO --help spiega ogni comando; %1 --version dice la versione.\n")
-                .arg(kProgram);
+    text += QStringLiteral("\n%1 COMANDO --help spiega ogni comando; %1 --version dice la versione.\n").arg(kProgram);
     return text;
 }
 
@@ -292,9 +308,10 @@ int run(const Context& ctx, const QStringList& arguments)
         if (name == QLatin1String(c.name))
             command = &c;
     if (!command)
-        return usage(ctx, QStringLiteral("comando sconosciuto: %1 (i comandi sono export, import, check, list e search)")
-                              .arg(name),
-                     nullptr);
+        return usage(
+            ctx,
+            QStringLiteral("comando sconosciuto: %1 (i comandi sono export, import, check, list e search)").arg(name),
+            nullptr);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -319,10 +336,11 @@ int run(const Context& ctx, const QStringList& arguments)
         return usage(ctx,
                      wanted == 0 ? QStringLiteral("%1 non vuole argomenti, ma ha avuto: %2")
                                        .arg(which, positional.join(QLatin1Char(' ')))
-                     : positional.isEmpty() ? QStringLiteral("%1 vuole %2").arg(which, QLatin1String(command->arguments))
-                                            : QStringLiteral("%1 vuole un solo %2, ma ne ha avuti %3")
-                                                  .arg(which, QLatin1String(command->arguments))
-                                                  .arg(positional.size()),
+                     : positional.isEmpty()
+                         ? QStringLiteral("%1 vuole %2").arg(which, QLatin1String(command->arguments))
+                         : QStringLiteral("%1 vuole un solo %2, ma ne ha avuti %3")
+                               .arg(which, QLatin1String(command->arguments))
+                               .arg(positional.size()),
                      command->name);
 
     if (which == QLatin1String("export")) {

@@ -17,9 +17,9 @@ enum ExitCode { kExitOk = 0, kExitProblems = 1, kExitFailure = 2 };
 
 struct Context {
     Env* env = Env::standard();
-    Sink* out = nullptr;             // standard output
-    Sink* err = nullptr;             // standard error
-    ByteSource* input = nullptr;     // standard input ("-" as the file to import)
+    Sink* out = nullptr;          // standard output
+    Sink* err = nullptr;          // standard error
+    ByteSource* input = nullptr;  // standard input ("-" as the file to import)
 };
 
 // "discario-cli: <message>" on standard error.
@@ -43,17 +43,17 @@ enum class Format { Csv, Html };
 struct ExportOptions {
     QString folder = QStringLiteral(".");
     Format format = Format::Csv;
-    int category = -1;      // -1: every category
-    QString output;         // empty: standard output
+    int category = -1;  // -1: every category
+    QString output;     // empty: standard output
 };
 int exportCatalogue(const Context& ctx, const ExportOptions& options);
 
 struct ImportOptions {
     QString folder = QStringLiteral(".");
-    QString file;           // "-": standard input
+    QString file;  // "-": standard input
     bool dryRun = false;
-    char separator = 0;     // ',', ';' or '\t'; 0: the one the header row uses
-    bool windows1252 = false;   // the file's text is Windows-1252 instead of UTF-8
+    char separator = 0;           // ',', ';' or '\t'; 0: the one the header row uses
+    bool windows1252 = false;     // the file's text is Windows-1252 instead of UTF-8
     bool skipDuplicates = false;  // rows identical to a present entry are left out
 };
 int importRows(const Context& ctx, const ImportOptions& options);
@@ -68,12 +68,12 @@ int search(const Context& ctx, const QString& folder, const QString& text);
 
 struct ListOptions {
     QString folder = QStringLiteral(".");
-    int category = -1;               // -1: every category
-    int numberFrom = -32768;         // the entries whose number lies in this range
+    int category = -1;        // -1: every category
+    int numberFrom = -32768;  // the entries whose number lies in this range
     int numberTo = 32767;
-    bool anyText = true;             // false: only entries whose title, publisher or note hold `text`
+    bool anyText = true;  // false: only entries whose title, publisher or note hold `text`
     QString text;
-    bool csv = false;                // the export's CSV rows instead of plain lines
+    bool csv = false;  // the export's CSV rows instead of plain lines
 };
 // Entries in list order (categories in tab order, each sorted as its list),
 // the text compared as the collator does at primary strength: letter case

@@ -98,7 +98,7 @@ Status Reader::detectSeparator(ByteSource* source, char* separator)
     head.truncate(have);
     int commas = 0, semicolons = 0, tabs = 0;
     bool quoted = false;
-    bool seen = false;   // a byte of the line, past any empty lines
+    bool seen = false;  // a byte of the line, past any empty lines
     for (const char c : head) {
         if (c == '"')
             quoted = !quoted;

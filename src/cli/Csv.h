@@ -24,10 +24,10 @@ void appendField(QByteArray& out, QByteArrayView utf8);
 qsizetype invalidUtf8At(QByteArrayView bytes);
 
 struct Row {
-    long long line = 0;            // the line of the input where the row starts, from 1
-    QByteArray data;               // the fields' bytes, one after the other
-    std::vector<qsizetype> ends;   // where each field ends in data
-    QStringList errors;            // what breaks the rules in this row
+    long long line = 0;           // the line of the input where the row starts, from 1
+    QByteArray data;              // the fields' bytes, one after the other
+    std::vector<qsizetype> ends;  // where each field ends in data
+    QStringList errors;           // what breaks the rules in this row
 
     int count() const { return static_cast<int>(ends.size()); }
     QByteArrayView field(int i) const
@@ -54,7 +54,7 @@ public:
     Status rewind();
 
 private:
-    int get();   // the next byte, -1 at the end (or after a failure, kept in status_)
+    int get();  // the next byte, -1 at the end (or after a failure, kept in status_)
     int peek();
     // Appends the bytes up to the next quote, line break (or separator,
     // unquoted) in the buffer; how many.

@@ -134,8 +134,8 @@ int categoryByName(QStringView name)
         std::vector<std::pair<QString, int>> n;
         for (const Category& c : CategoryTable()) {
             const QString file = QString::fromUtf8(c.fileName);
-            for (const QString& alias : {c.name(), QString::fromUtf8(c.tabCaption), file,
-                                         file.left(file.lastIndexOf(QLatin1Char('.')))})
+            for (const QString& alias :
+                 {c.name(), QString::fromUtf8(c.tabCaption), file, file.left(file.lastIndexOf(QLatin1Char('.')))})
                 n.emplace_back(alias.toLower(), c.panelIndex);
         }
         return n;
@@ -170,7 +170,7 @@ void appendStoredText(QByteArray& out, const char* bytes, qsizetype n)
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char b = p[i];
         if (b >= 0x20 && b < 0x7F) {
-            if (b == ',' ) {
+            if (b == ',') {
                 quote = true;
             } else if (b == '"') {
                 quote = true;
@@ -296,9 +296,9 @@ std::optional<qint16> flagFromCell(QStringView cell)
     if (t.size() >= 3 && t.size() <= 6 && t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) {
         uint v = 0;
         for (const QChar c : t.mid(2)) {
-            const int d = c >= u'0' && c <= u'9' ? c.unicode() - u'0'
-                        : c.toLower() >= u'a' && c.toLower() <= u'f' ? c.toLower().unicode() - u'a' + 10
-                                                                     : -1;
+            const int d = c >= u'0' && c <= u'9'                       ? c.unicode() - u'0'
+                          : c.toLower() >= u'a' && c.toLower() <= u'f' ? c.toLower().unicode() - u'a' + 10
+                                                                       : -1;
             if (d < 0)
                 return std::nullopt;
             v = v * 16 + static_cast<uint>(d);

@@ -53,7 +53,10 @@ struct EntryKey {
     size_t a = 0, b = 0;
     friend bool operator==(const EntryKey&, const EntryKey&) = default;
 };
-inline size_t qHash(const EntryKey& k, size_t seed = 0) { return k.a ^ seed; }
+inline size_t qHash(const EntryKey& k, size_t seed = 0)
+{
+    return k.a ^ seed;
+}
 // `record` is `length` bytes of one category's layout.
 EntryKey entryKey(const char* record, qsizetype length);
 

@@ -122,12 +122,14 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
         total += cat.fileRecords(c);
     }
     QByteArray& out = w.buffer();
-    out += "<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<title>Catalogo Discario</title>\n<style>";
+    out +=
+        "<!DOCTYPE html>\n<html lang=\"it\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>Catalogo Discario</title>\n<style>";
     out += kStyle;
-    out += "</style>\n</head>\n<body>\n<h1>Catalogo Discario</h1>\n"
-           "<table class=\"riepilogo\">\n<thead><tr><th>" +
-           escaped(Exchange::columnLabel(Exchange::kCategory)) + "</th><th>Elementi</th></tr></thead>\n<tbody>\n";
+    out +=
+        "</style>\n</head>\n<body>\n<h1>Catalogo Discario</h1>\n"
+        "<table class=\"riepilogo\">\n<thead><tr><th>" +
+        escaped(Exchange::columnLabel(Exchange::kCategory)) + "</th><th>Elementi</th></tr></thead>\n<tbody>\n";
     // An empty category has a row here and nothing below, so no link.
     for (size_t i = 0; i < cats.size(); ++i) {
         const QByteArray name = escaped(category(cats[i]).name());
@@ -153,9 +155,8 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
         const long long n = cat.fileRecords(c);
         QByteArray all;
         all.reserve(n * k.recordLength);
-        s = cat.scanRecords(Catalogue::kShownSlot, n, [&](long long, const char* record) {
-            all.append(record, k.recordLength);
-        });
+        s = cat.scanRecords(Catalogue::kShownSlot, n,
+                            [&](long long, const char* record) { all.append(record, k.recordLength); });
         if (!s.isOk())
             return s;
         const long long got = all.size() / k.recordLength;
@@ -254,9 +255,10 @@ int exportCatalogue(const Context& ctx, const ExportOptions& options)
         return kExitFailure;
     }
     if (!s.isOk()) {
-        fail(ctx, QStringLiteral("Esportazione non riuscita: %1%2")
-                      .arg(s.message(), file ? QStringLiteral(" Il file \"%1\" non è stato scritto.").arg(options.output)
-                                             : QString()));
+        fail(ctx,
+             QStringLiteral("Esportazione non riuscita: %1%2")
+                 .arg(s.message(),
+                      file ? QStringLiteral(" Il file \"%1\" non è stato scritto.").arg(options.output) : QString()));
         return kExitFailure;
     }
     return kExitOk;

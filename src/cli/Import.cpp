@@ -24,8 +24,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <future>
 #include <array>
+#include <future>
 #include <vector>
 
 namespace Cli {
@@ -150,22 +150,25 @@ std::optional<QString> numberCell(const QString& cell, char separator, const QSt
         const bool fractionOk = comma < 0 || allDigits(body.sliced(comma + 1));
         if (separator == ';') {
             if (!wholeOk || !fractionOk) {
-                *problem = QStringLiteral("la colonna %1 vale %2: con il separatore ; i numeri si leggono "
-                                          "all'italiana (1.000 è mille, 12,5 è dodici e mezzo)")
+                *problem = QStringLiteral(
+                               "la colonna %1 vale %2: con il separatore ; i numeri si leggono "
+                               "all'italiana (1.000 è mille, 12,5 è dodici e mezzo)")
                                .arg(name, quoted(cell));
                 return std::nullopt;
             }
             text.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
         } else if (comma < 0 && groupedByDots(whole)) {
-            *problem = QStringLiteral("la colonna %1 vale %2, che all'italiana è %3 ma qui si leggerebbe con il "
-                                      "punto decimale: scrivere il numero senza punti, o usare il separatore ; "
-                                      "per leggere i numeri all'italiana")
+            *problem = QStringLiteral(
+                           "la colonna %1 vale %2, che all'italiana è %3 ma qui si leggerebbe con il "
+                           "punto decimale: scrivere il numero senza punti, o usare il separatore ; "
+                           "per leggere i numeri all'italiana")
                            .arg(name, quoted(cell), whole.toString().remove(QLatin1Char('.')));
             return std::nullopt;
         } else if (comma >= 0 && allDigits(whole) && fractionOk) {
-            *problem = QStringLiteral("la colonna %1 vale %2, con la virgola decimale: qui il separatore dei "
-                                      "decimali è il punto (o si usa il separatore ; per leggere i numeri "
-                                      "all'italiana)")
+            *problem = QStringLiteral(
+                           "la colonna %1 vale %2, con la virgola decimale: qui il separatore dei "
+                           "decimali è il punto (o si usa il separatore ; per leggere i numeri "
+                           "all'italiana)")
                            .arg(name, quoted(cell));
             return std::nullopt;
         }
@@ -175,8 +178,9 @@ std::optional<QString> numberCell(const QString& cell, char separator, const QSt
         return std::nullopt;
     }
     if (!toInt16(NumericValue(text))) {
-        *problem = QStringLiteral("la colonna %1 vale %2, che non si può salvare: deve essere compreso fra "
-                                  "-32768 e 32767")
+        *problem = QStringLiteral(
+                       "la colonna %1 vale %2, che non si può salvare: deve essere compreso fra "
+                       "-32768 e 32767")
                        .arg(name, quoted(cell));
         return std::nullopt;
     }
@@ -205,9 +209,8 @@ void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, 
     r->notUtf8 = false;
     r->asWindows1252.clear();
     if (row.count() < cols.named) {
-        r->problems << QStringLiteral("%1 invece di %2")
-                           .arg(counted(row.count(), "colonna", "colonne"))
-                           .arg(cols.named);
+        r->problems
+            << QStringLiteral("%1 invece di %2").arg(counted(row.count(), "colonna", "colonne")).arg(cols.named);
         return;
     }
     std::array<QString, Exchange::kColumnCount> cells;
@@ -275,8 +278,9 @@ void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, 
     if (Exchange::hasColumn(c.layout, Exchange::kFlag)) {
         t.flagAsStored = Exchange::flagFromCell(cell(Exchange::kFlag));
         if (!t.flagAsStored)
-            r->problems << QStringLiteral("la colonna %1 vale %2: sono ammessi sì, no, 1, 0, -1 o &H seguito "
-                                          "da cifre esadecimali")
+            r->problems << QStringLiteral(
+                               "la colonna %1 vale %2: sono ammessi sì, no, 1, 0, -1 o &H seguito "
+                               "da cifre esadecimali")
                                .arg(column(Exchange::kFlag, c.layout), quoted(cell(Exchange::kFlag)));
     }
     t.title = Exchange::storedFromCell(cell(Exchange::kTitle));
@@ -318,8 +322,8 @@ QStringList readHeader(const Csv::Row& row, const Reading& reading, Columns* col
     const QString expected = QStringLiteral("%1 (oppure %2, in qualunque ordine)")
                                  .arg(names.join(QLatin1Char(',')), labels.join(QStringLiteral(", ")));
     if (known == 0) {
-        problems << QStringLiteral("la prima riga deve essere l'intestazione, con i nomi delle colonne: %1")
-                        .arg(expected);
+        problems
+            << QStringLiteral("la prima riga deve essere l'intestazione, con i nomi delle colonne: %1").arg(expected);
         return problems;
     }
     if (!unknown.isEmpty())
@@ -337,8 +341,9 @@ QStringList readHeader(const Csv::Row& row, const Reading& reading, Columns* col
 
 QString separatorName(char separator)
 {
-    return separator == ';' ? QStringLiteral("punto e virgola") : separator == '\t' ? QStringLiteral("tabulazione")
-                                                                                   : QStringLiteral("virgola");
+    return separator == ';'    ? QStringLiteral("punto e virgola")
+           : separator == '\t' ? QStringLiteral("tabulazione")
+                               : QStringLiteral("virgola");
 }
 
 QString perCategory(const std::array<long long, kCategoryCount>& counts)
@@ -372,7 +377,7 @@ public:
         std::vector<Csv::Row> batch(kBatch);
         std::vector<RowResult> results(kBatch);
         Columns cols;
-        bool checking = true;   // false once the header is refused: the rows cannot be read
+        bool checking = true;  // false once the header is refused: the rows cannot be read
         auto checkRange = [&](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i)
                 checkRow(batch[i], cols, reading_, &results[i]);
@@ -449,7 +454,7 @@ public:
     struct Duplicate {
         long long line;
         int cat;
-        long long record;   // from 1
+        long long record;  // from 1
     };
 
     std::vector<Problem> problems;
@@ -675,14 +680,14 @@ int importRows(const Context& ctx, const ImportOptions& options)
             text += QStringLiteral("Le sezioni sono: %1 (o il nome della loro scheda o del loro file).\n")
                         .arg(Exchange::categoryNames());
         if (pass->firstNotUtf8 > 0 && pass->allReadAs1252)
-            text += QStringLiteral("Il file non è UTF-8, ma si legge come Windows-1252 (riga %1: %2): se è "
-                                   "stato salvato così, riprovare con --encoding windows-1252.\n")
+            text += QStringLiteral(
+                        "Il file non è UTF-8, ma si legge come Windows-1252 (riga %1: %2): se è "
+                        "stato salvato così, riprovare con --encoding windows-1252.\n")
                         .arg(pass->firstNotUtf8)
                         .arg(Wording::quoted(pass->asWindows1252));
         text += how;
         text += QStringLiteral("Nulla è stato importato: %1 del file %2 problemi.\n")
-                    .arg(counted(badLines.size(), "riga", "righe"),
-                         Wording::agreeing(badLines.size(), "ha", "hanno"));
+                    .arg(counted(badLines.size(), "riga", "righe"), Wording::agreeing(badLines.size(), "ha", "hanno"));
         print(ctx.err, text);
         return kExitProblems;
     }
@@ -719,12 +724,12 @@ int importRows(const Context& ctx, const ImportOptions& options)
     }
     s = cat.commitRewrites(QStringLiteral("importazione di %1 da %2").arg(counted(taken, "riga", "righe"), shownName));
     if (s.code() == Status::Code::Unconfirmed) {
-        fail(ctx, QStringLiteral("%1 %2 (%3), ma il disco non ha confermato il salvataggio: %4 "
-                                 "%5 nel catalogo: non %6 di nuovo.")
-                      .arg(Wording::agreeing(taken, "Importata", "Importate"), counted(taken, "riga", "righe"),
-                           perCategory(pass->adding), s.message(),
-                           Wording::agreeing(taken, "La riga è", "Le righe sono"),
-                           Wording::agreeing(taken, "va importata", "vanno importate")));
+        fail(ctx,
+             QStringLiteral("%1 %2 (%3), ma il disco non ha confermato il salvataggio: %4 "
+                            "%5 nel catalogo: non %6 di nuovo.")
+                 .arg(Wording::agreeing(taken, "Importata", "Importate"), counted(taken, "riga", "righe"),
+                      perCategory(pass->adding), s.message(), Wording::agreeing(taken, "La riga è", "Le righe sono"),
+                      Wording::agreeing(taken, "va importata", "vanno importate")));
         return kExitFailure;
     }
     if (!s.isOk()) {

@@ -2,10 +2,10 @@
 
 #include "store/PosixIo.h"
 
+#include <unistd.h>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 Status MemorySource::read(char* buffer, qint64 n, qint64* got)
 {
@@ -72,8 +72,8 @@ Status readAll(ByteSource* source, QByteArray* bytes)
 Status FdSink::write(const char* data, qint64 n)
 {
     if (const int err = writeAll(fd_, data, n))
-        return Status::ioError(QStringLiteral("Impossibile scrivere su %1: %2")
-                                   .arg(name_, QString::fromLocal8Bit(std::strerror(err))));
+        return Status::ioError(
+            QStringLiteral("Impossibile scrivere su %1: %2").arg(name_, QString::fromLocal8Bit(std::strerror(err))));
     return Status::ok();
 }
 
@@ -94,8 +94,7 @@ Status AtomicFileSink::open(Env* env, const QString& path, std::unique_ptr<Atomi
     case Env::Kind::Directory:
         return Status::error(Status::Code::Invalid, QStringLiteral("\"%1\" è una cartella.").arg(path));
     case Env::Kind::File:
-    case Env::Kind::Missing:
-        break;
+    case Env::Kind::Missing: break;
     }
     const QString target = env->resolveLinks(path);
     QString temp;

@@ -120,8 +120,8 @@ private:
     {
     }
     Env* env_;
-    QString path_;   // where the output lands, links followed
-    QString temp_;   // the new file; empty when written straight
+    QString path_;  // where the output lands, links followed
+    QString temp_;  // the new file; empty when written straight
     std::unique_ptr<File> file_;
     qint64 size_ = 0;
     bool finished_ = false;

@@ -31,7 +31,7 @@ namespace {
 // comparison when both are in the set.
 struct ByteSet {
     static constexpr int kMax = 12;
-    std::array<char, kMax> folded{};   // with 0x20 set; matched by byte | 0x20
+    std::array<char, kMax> folded{};  // with 0x20 set; matched by byte | 0x20
     std::array<char, kMax> plain{};
     int folds = 0;
     int plains = 0;
@@ -97,11 +97,11 @@ struct StartFilter {
     // Where every start is one letter and the printable bytes that may
     // follow one are a letter in both cases: that letter with 0x20 set.
     std::optional<char> nextLower;
-    std::optional<char> thirdLower;   // the same for the letter after it
-    Nibbles startNibbles;      // single and multiple
+    std::optional<char> thirdLower;  // the same for the letter after it
+    Nibbles startNibbles;            // single and multiple
     Nibbles singleNibbles;
     Nibbles multipleNibbles;
-    Nibbles nextNibbles;       // every byte that may carry on, not only the printable
+    Nibbles nextNibbles;  // every byte that may carry on, not only the printable
 };
 
 #if defined(__SSE2__)
@@ -115,9 +115,7 @@ struct SetSse2 {
     int folds;
     int plains;
 
-    explicit SetSse2(const ByteSet& set)
-        : folds(set.folds)
-        , plains(set.plains)
+    explicit SetSse2(const ByteSet& set) : folds(set.folds), plains(set.plains)
     {
         for (int v = 0; v < folds; ++v)
             folded[v] = _mm_set1_epi8(set.folded[static_cast<size_t>(v)]);
@@ -220,7 +218,7 @@ __attribute__((target("avx2"))) inline uint32_t bitsOf(__m256i v)
 // start), which the comparison in full sorts out.
 template <int Compares>
 __attribute__((target("avx2"))) inline __m256i startsIn(const StartFilter& filter, __m256i startLow, __m256i startHigh,
-                                                       __m256i x)
+                                                        __m256i x)
 {
     if constexpr (Compares == 0) {
         (void)filter;
@@ -231,7 +229,8 @@ __attribute__((target("avx2"))) inline __m256i startsIn(const StartFilter& filte
         const __m256i lower = _mm256_or_si256(x, _mm256_set1_epi8(0x20));
         __m256i any = _mm256_cmpeq_epi8(lower, _mm256_set1_epi8(filter.startLower[0]));
         for (int v = 1; v < Compares; ++v)
-            any = _mm256_or_si256(any, _mm256_cmpeq_epi8(lower, _mm256_set1_epi8(filter.startLower[static_cast<size_t>(v)])));
+            any = _mm256_or_si256(
+                any, _mm256_cmpeq_epi8(lower, _mm256_set1_epi8(filter.startLower[static_cast<size_t>(v)])));
         return any;
     }
 }
@@ -241,7 +240,8 @@ __attribute__((target("avx2"))) qsizetype nextRunAvx2(const StartFilter& filter,
                                                       qsizetype end, uint64_t* mask)
 {
     const __m256i startLow = nibbleTable(filter.startNibbles.low), startHigh = nibbleTable(filter.startNibbles.high);
-    const __m256i singleLow = nibbleTable(filter.singleNibbles.low), singleHigh = nibbleTable(filter.singleNibbles.high);
+    const __m256i singleLow = nibbleTable(filter.singleNibbles.low),
+                  singleHigh = nibbleTable(filter.singleNibbles.high);
     const __m256i multipleLow = nibbleTable(filter.multipleNibbles.low),
                   multipleHigh = nibbleTable(filter.multipleNibbles.high);
     const __m256i nextLow = nibbleTable(filter.nextNibbles.low), nextHigh = nibbleTable(filter.nextNibbles.high);
@@ -268,7 +268,8 @@ __attribute__((target("avx2"))) qsizetype nextRunAvx2(const StartFilter& filter,
                         const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
                         const __m256i zOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, z), _mm256_cmpeq_epi8(z, del));
                         yLetter = _mm256_and_si256(
-                            yLetter, _mm256_or_si256(zOther, _mm256_cmpeq_epi8(_mm256_or_si256(z, caseBit), thirdLower)));
+                            yLetter,
+                            _mm256_or_si256(zOther, _mm256_cmpeq_epi8(_mm256_or_si256(z, caseBit), thirdLower)));
                     }
                     hit[k] = _mm256_and_si256(startsIn<Compares>(filter, startLow, startHigh, x),
                                               _mm256_or_si256(yOther, yLetter));
@@ -295,7 +296,8 @@ __attribute__((target("avx2"))) qsizetype nextRunAvx2(const StartFilter& filter,
             const __m256i x = k == 0 ? x0 : x1;
             uint32_t hit = bitsOf(inSet(singleLow, singleHigh, x));
             if (!anyNext)
-                hit &= bitsOf(inSet(nextLow, nextHigh, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32 * k + 1))));
+                hit &= bitsOf(
+                    inSet(nextLow, nextHigh, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32 * k + 1))));
             if (hasMultiple)
                 hit |= bitsOf(inSet(multipleLow, multipleHigh, x));
             found |= static_cast<uint64_t>(hit) << (32 * k);
@@ -334,10 +336,9 @@ struct TextFields {
         int end;
     };
     std::vector<Span> spans;
-    std::vector<int8_t> at;   // an index into spans, -1 for the other bytes
+    std::vector<int8_t> at;  // an index into spans, -1 for the other bytes
 
-    explicit TextFields(const Category& k)
-        : at(static_cast<size_t>(k.recordLength), -1)
+    explicit TextFields(const Category& k) : at(static_cast<size_t>(k.recordLength), -1)
     {
         const LayoutInfo& li = k.info();
         spans.push_back({0, kTitleWidth});
@@ -366,8 +367,8 @@ public:
     {
         const TitleOrder& order = TitleOrder::instance();
         for (int b = 0; b < 256; ++b)
-            count_[static_cast<size_t>(b)] =
-                static_cast<uint8_t>(order.primaryWeights(static_cast<unsigned char>(b), weights_[static_cast<size_t>(b)].data()));
+            count_[static_cast<size_t>(b)] = static_cast<uint8_t>(
+                order.primaryWeights(static_cast<unsigned char>(b), weights_[static_cast<size_t>(b)].data()));
         // A letter the code page lacks stands for its base letter, as the
         // collator's primary strength sees it ("ā" is "a").
         QString text;
@@ -436,7 +437,8 @@ public:
             printableAreLetters = printableAreLetters && count_[static_cast<size_t>(b)] == 1;
         QByteArray thirdLowers;
         for (int b = 0x20; b < 0x7F && pattern_.size() >= 3; ++b)
-            if (weights_[static_cast<size_t>(b)][0] == pattern_[2] && !thirdLowers.contains(static_cast<char>(b | 0x20)))
+            if (weights_[static_cast<size_t>(b)][0] == pattern_[2] &&
+                !thirdLowers.contains(static_cast<char>(b | 0x20)))
                 thirdLowers.append(static_cast<char>(b | 0x20));
         if (filter_.nextLower && printableAreLetters && thirdLowers.size() == 1)
             filter_.thirdLower = thirdLowers.at(0);
@@ -565,7 +567,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
     if (options.csv)
         out += Exchange::headerRow();
     long long found = 0;
-    std::vector<char> hits;   // one category's at a time, its memory kept for the next
+    std::vector<char> hits;  // one category's at a time, its memory kept for the next
     for (const Category& k : CategoryTable()) {
         if (options.category >= 0 && options.category != k.panelIndex)
             continue;
@@ -588,15 +590,14 @@ int listEntries(const Context& ctx, const ListOptions& options)
             }
         };
         if (s.isOk() && anyText) {
-            s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* rec) { take(rec); });
+            s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c),
+                                [&](long long, const char* rec) { take(rec); });
         } else if (s.isOk() && !matcher.matchesNothing()) {
             const TextFields fields(k);
-            s = cat.scanRecordBlocks(Catalogue::kShownSlot, cat.fileRecords(c),
-                                     [&](long long, const char* records, qint64 count) {
-                                         matcher.scan(records, count, fields, [&](qsizetype r) {
-                                             take(records + r * k.recordLength);
-                                         });
-                                     });
+            s = cat.scanRecordBlocks(
+                Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* records, qint64 count) {
+                    matcher.scan(records, count, fields, [&](qsizetype r) { take(records + r * k.recordLength); });
+                });
         }
         cat.CloseFile(Catalogue::kShownSlot);
         if (!s.isOk()) {
@@ -610,15 +611,13 @@ int listEntries(const Context& ctx, const ListOptions& options)
         // A line: the category's name filled to the longest, its number
         // filled to six characters, the title.
         const QByteArray prefix = k.name().leftJustified(width).toUtf8() + ' ';
-        std::stable_sort(order.begin(), order.end(), [&](long long a, long long b) {
-            return titleOrder.less(base + a * kept, base + b * kept);
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](long long a, long long b) { return titleOrder.less(base + a * kept, base + b * kept); });
         for (const long long r : order) {
             const char* hit = base + r * kept;
             if (options.csv)
                 Exchange::appendRow(out, c, hit);
-            else
-            {
+            else {
                 out += prefix;
                 out += QByteArray::number(readInt16(hit + kTitleFieldWidth)).rightJustified(6, ' ');
                 out += "  ";

@@ -27,8 +27,7 @@ struct Message {
 
 // Shows a message box. The text keeps its LF CR / CR LF pairs for the record;
 // on screen each pair is one line break.
-Answer message(QWidget* parent, Icon icon, const QString& title, const QString& text,
-               Buttons buttons = Buttons::Ok);
+Answer message(QWidget* parent, Icon icon, const QString& title, const QString& text, Buttons buttons = Buttons::Ok);
 
 // The box message() shows when no handler answers, built but not shown.
 std::unique_ptr<QMessageBox> messageBox(QWidget* parent, Icon icon, const QString& title, const QString& text,

@@ -20,7 +20,7 @@ class QPushButton;
 class MoveForm : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kCancel = 0;   // mcbutt(0), "Annulla"
+    static constexpr int kCancel = 0;  // mcbutt(0), "Annulla"
 
     explicit MoveForm(QWidget* parent);
 
@@ -47,6 +47,6 @@ private:
 
     Pick pick_;
     std::array<QPushButton*, kCategoryCount + 1> buttons_{};  // "Annulla", then by TabNumber
-    bool pending_ = false;   // a choice is awaited
+    bool pending_ = false;                                    // a choice is awaited
     int chosen_ = -1;
 };

@@ -171,31 +171,24 @@ int keyPressCode(const QKeyEvent* event)
         switch (key) {
         case Qt::Key_Plus:
         case Qt::Key_BracketRight:
-        case Qt::Key_Equal:
-            return kCtrlPlus;
+        case Qt::Key_Equal: return kCtrlPlus;
         case Qt::Key_Minus:
-        case Qt::Key_Underscore:
-            return kCtrlMinus;
-        default:
-            break;
+        case Qt::Key_Underscore: return kCtrlMinus;
+        default: break;
         }
         if (key >= Qt::Key_A && key <= Qt::Key_Z)
             return key - Qt::Key_A + 1;
         return 0;
     }
     switch (key) {
-    case Qt::Key_Backspace:
-        return kBackspace;
+    case Qt::Key_Backspace: return kBackspace;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return kEnter;
+    case Qt::Key_Enter: return kEnter;
     case Qt::Key_Escape:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-    case Qt::Key_Delete:
-        return 0;
-    default:
-        break;
+    case Qt::Key_Delete: return 0;
+    default: break;
     }
     const QString text = event->text();
     if (text.size() == 1 && text.at(0).unicode() >= kBlank && text.at(0).unicode() != 127)
@@ -348,9 +341,9 @@ void UpdateForm::buildLayout(int k)
     // vote; publisher; note. The check box comes last, after the vote that
     // usually sets it, so typing a vote never clears a tick set just before.
     QWidget* previous = l.title;
-    for (QWidget* next : {static_cast<QWidget*>(l.number), static_cast<QWidget*>(l.vote),
-                          static_cast<QWidget*>(l.publisher), static_cast<QWidget*>(l.note),
-                          static_cast<QWidget*>(l.check)}) {
+    for (QWidget* next :
+         {static_cast<QWidget*>(l.number), static_cast<QWidget*>(l.vote), static_cast<QWidget*>(l.publisher),
+          static_cast<QWidget*>(l.note), static_cast<QWidget*>(l.check)}) {
         if (!next)
             continue;
         setTabOrder(previous, next);
@@ -427,15 +420,42 @@ const UpdateForm::Box* UpdateForm::boxOf(QObject* watched) const
     return nullptr;
 }
 
-QGroupBox* UpdateForm::frup(int k) const { return layout(k) ? layout(k)->frame : nullptr; }
-QLineEdit* UpdateForm::txtuptitle(int k) const { return layout(k) ? layout(k)->title : nullptr; }
-QLineEdit* UpdateForm::txtupnumb(int k) const { return layout(k) ? layout(k)->number : nullptr; }
-QLabel* UpdateForm::labupnumb(int k) const { return layout(k) ? layout(k)->numberLabel : nullptr; }
-QLineEdit* UpdateForm::txtupvoto(int k) const { return layout(k) ? layout(k)->vote : nullptr; }
-QLineEdit* UpdateForm::txtupcasa(int k) const { return layout(k) ? layout(k)->publisher : nullptr; }
-QPlainTextEdit* UpdateForm::txtupnote(int k) const { return layout(k) ? layout(k)->note : nullptr; }
-QCheckBox* UpdateForm::chkup(int k) const { return layout(k) ? layout(k)->check : nullptr; }
-QLabel* UpdateForm::LABELCOUNT(int k) const { return layout(k) ? layout(k)->counter : nullptr; }
+QGroupBox* UpdateForm::frup(int k) const
+{
+    return layout(k) ? layout(k)->frame : nullptr;
+}
+QLineEdit* UpdateForm::txtuptitle(int k) const
+{
+    return layout(k) ? layout(k)->title : nullptr;
+}
+QLineEdit* UpdateForm::txtupnumb(int k) const
+{
+    return layout(k) ? layout(k)->number : nullptr;
+}
+QLabel* UpdateForm::labupnumb(int k) const
+{
+    return layout(k) ? layout(k)->numberLabel : nullptr;
+}
+QLineEdit* UpdateForm::txtupvoto(int k) const
+{
+    return layout(k) ? layout(k)->vote : nullptr;
+}
+QLineEdit* UpdateForm::txtupcasa(int k) const
+{
+    return layout(k) ? layout(k)->publisher : nullptr;
+}
+QPlainTextEdit* UpdateForm::txtupnote(int k) const
+{
+    return layout(k) ? layout(k)->note : nullptr;
+}
+QCheckBox* UpdateForm::chkup(int k) const
+{
+    return layout(k) ? layout(k)->check : nullptr;
+}
+QLabel* UpdateForm::LABELCOUNT(int k) const
+{
+    return layout(k) ? layout(k)->counter : nullptr;
+}
 
 bool UpdateForm::showLayout(qint16 k)
 {
@@ -635,16 +655,13 @@ bool UpdateForm::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // Back from another window or a popup menu: the box never lost its place.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-            reason == Qt::MenuBarFocusReason)
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
             break;
         focusedByPress_ = reason == Qt::MouseFocusReason ? box->widget : nullptr;
         gotFocus(*box);
         break;
     }
-    case QEvent::FocusOut:
-        focusedByPress_ = nullptr;
-        break;
+    case QEvent::FocusOut: focusedByPress_ = nullptr; break;
     case QEvent::MouseButtonPress:
         if (focusedByPress_ == box->widget) {
             focusedByPress_ = nullptr;
@@ -662,8 +679,7 @@ bool UpdateForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -263,7 +263,7 @@ void EditCommands::remove()
     // the category is as it was. Say which.
     if (!s.isOk() && store.fileRecords(cat) < before)
         window_->reportFailure(QStringLiteral("\"%1\" è stato rimosso, ma il disco ha segnalato un errore: "
-                                            "la modifica potrebbe non essere stata salvata.")
+                                              "la modifica potrebbe non essere stata salvata.")
                                    .arg(DisplayTitle(selected)),
                                s);
     else if (!s.isOk())
@@ -320,7 +320,7 @@ void EditCommands::transferSelected(bool moving)
                                           : QStringLiteral("ora si trova sia in %1 sia in %2.")
                                                 .arg(c.name(), category(dest).name());
         window_->reportFailure(QStringLiteral("\"%1\" è stato copiato, ma non è stato possibile rimuoverlo "
-                                            "dalla sezione di origine: nulla è andato perso, l'elemento %2")
+                                              "dalla sezione di origine: nulla è andato perso, l'elemento %2")
                                    .arg(DisplayTitle(key), where),
                                s);
     }

@@ -28,7 +28,7 @@ public:
     // The dialogs, created on first use as children of the window and
     // afterwards only hidden.
     UpdateForm* updateForm();
-    MoveForm* moveForm();   // the destination chooser
+    MoveForm* moveForm();  // the destination chooser
 
 public slots:
     void add();

@@ -69,14 +69,12 @@ QPixmap cached(const QString& key, const std::function<QImage()>& draw)
 
 // A transparent canvas of w x h pixels on which `paint` draws in a design
 // space of designW x designH units (so one drawing serves several sizes).
-QImage canvas(int w, int h, qreal designW, qreal designH,
-              const std::function<void(QPainter&)>& paint)
+QImage canvas(int w, int h, qreal designW, qreal designH, const std::function<void(QPainter&)>& paint)
 {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
-                     | QPainter::TextAntialiasing);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     p.scale(w / designW, h / designH);
     paint(p);
     return image;
@@ -102,16 +100,15 @@ QFont makeFont(const QStringList& families, int pixelSize, QFont::Weight weight,
 // Headlines: a heavy geometric face when there is one.
 QFont titleFont(int pixelSize)
 {
-    return makeFont({"Franklin Gothic Demi", "Franklin Gothic Medium", "URW Gothic",
-                     "Nimbus Sans", "DejaVu Sans", "Sans Serif"},
-                    pixelSize, QFont::Bold, true);
+    return makeFont(
+        {"Franklin Gothic Demi", "Franklin Gothic Medium", "URW Gothic", "Nimbus Sans", "DejaVu Sans", "Sans Serif"},
+        pixelSize, QFont::Bold, true);
 }
 
 // Small print.
 QFont textFont(int pixelSize, QFont::Weight weight = QFont::Normal, bool italic = false)
 {
-    return makeFont({"Franklin Gothic Medium", "Nimbus Sans", "DejaVu Sans", "Sans Serif"},
-                    pixelSize, weight, italic);
+    return makeFont({"Franklin Gothic Medium", "Nimbus Sans", "DejaVu Sans", "Sans Serif"}, pixelSize, weight, italic);
 }
 
 QPainterPath textPath(const QFont& font, const QString& text)
@@ -137,8 +134,7 @@ void drawGoldText(QPainter& p, const QPainterPath& path, qreal shadow, qreal rim
         p.strokePath(path, QPen(QColor(80, 40, 0, 170), rim));
 }
 
-void drawShadowedText(QPainter& p, const QFont& font, QPointF baseline,
-                      const QString& text, const QColor& color)
+void drawShadowedText(QPainter& p, const QFont& font, QPointF baseline, const QString& text, const QColor& color)
 {
     p.setFont(font);
     p.setPen(QColor(0, 0, 0, 160));
@@ -301,13 +297,13 @@ void drawTabGlyph(QPainter& p, int tab)
 {
     const QPen rim(withAlpha(Ink, 220), 0.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     switch (tab) {
-    case 1: { // Review: a star
+    case 1: {  // Review: a star
         p.setPen(rim);
         p.setBrush(vertical(2, 14, AmberLight, Amber));
         p.drawPolygon(star(QPointF(8, 8.6), 6.2, 2.6, 5));
         break;
     }
-    case 2: { // Preview: an eye
+    case 2: {  // Preview: an eye
         QPainterPath eye;
         eye.moveTo(2, 8);
         eye.quadTo(8, 2, 14, 8);
@@ -324,7 +320,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawEllipse(QPointF(8.9, 7.1), 0.6, 0.6);
         break;
     }
-    case 3: { // Hardware: a chip
+    case 3: {  // Hardware: a chip
         p.setPen(QPen(QColor(200, 210, 222), 1.0, Qt::SolidLine, Qt::FlatCap));
         for (int i = 0; i < 3; ++i) {
             const qreal at = 5.5 + i * 2.5;
@@ -341,13 +337,13 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawRect(QRectF(6.3, 6.3, 3.4, 3.4));
         break;
     }
-    case 4: { // Demo: a play triangle
+    case 4: {  // Demo: a play triangle
         p.setPen(QPen(withAlpha(Ink, 220), 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(vertical(3, 13, AmberLight, Amber));
         p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(13, 8), QPointF(5, 13)}));
         break;
     }
-    case 5: { // Shareware: a box
+    case 5: {  // Shareware: a box
         p.setPen(rim);
         p.setBrush(QColor(216, 134, 48));
         p.drawPolygon(QPolygonF({QPointF(2.5, 6.5), QPointF(10, 6.5), QPointF(10, 13.5), QPointF(2.5, 13.5)}));
@@ -359,7 +355,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawLine(QPointF(6.2, 6.5), QPointF(9.6, 3));
         break;
     }
-    case 6: { // Trailers: a strip of film
+    case 6: {  // Trailers: a strip of film
         p.setPen(QPen(QColor(200, 210, 222), 0.7));
         p.setBrush(QColor(22, 26, 38));
         p.drawRect(QRectF(3, 1.8, 10, 12.4));
@@ -376,7 +372,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawRect(QRectF(5.8, 8.8, 4.4, 4.2));
         break;
     }
-    case 7: { // Patch: a sticking plaster
+    case 7: {  // Patch: a sticking plaster
         p.save();
         p.translate(8, 8);
         p.rotate(-45);
@@ -392,7 +388,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.restore();
         break;
     }
-    case 8: { // Temi Plus!: a painter's palette
+    case 8: {  // Temi Plus!: a painter's palette
         QPainterPath palette;
         palette.setFillRule(Qt::OddEvenFill);
         palette.moveTo(8, 2.2);
@@ -407,17 +403,18 @@ void drawTabGlyph(QPainter& p, int tab)
         p.setBrush(QColor(240, 220, 182));
         p.drawPath(palette);
         p.setPen(Qt::NoPen);
-        const std::pair<QPointF, QColor> dabs[] = {
-            {QPointF(5, 6.4), Red}, {QPointF(8.1, 4.7), Teal},
-            {QPointF(11.2, 5.5), Amber}, {QPointF(4.8, 9.8), QColor(70, 110, 220)},
-            {QPointF(7.6, 11.3), QColor(120, 200, 80)}};
+        const std::pair<QPointF, QColor> dabs[] = {{QPointF(5, 6.4), Red},
+                                                   {QPointF(8.1, 4.7), Teal},
+                                                   {QPointF(11.2, 5.5), Amber},
+                                                   {QPointF(4.8, 9.8), QColor(70, 110, 220)},
+                                                   {QPointF(7.6, 11.3), QColor(120, 200, 80)}};
         for (const auto& [at, color] : dabs) {
             p.setBrush(color);
             p.drawEllipse(at, 1.25, 1.25);
         }
         break;
     }
-    case 9: { // MP3: two beamed notes
+    case 9: {  // MP3: two beamed notes
         p.setPen(Qt::NoPen);
         p.setBrush(vertical(2, 14, TealLight, Teal));
         for (const QPointF head : {QPointF(4.9, 12), QPointF(11.3, 10.8)}) {
@@ -432,7 +429,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawPolygon(QPolygonF({QPointF(6.3, 3.7), QPointF(13.9, 2.4), QPointF(13.9, 4.7), QPointF(6.3, 6.0)}));
         break;
     }
-    case 10: { // Goodies: a gift
+    case 10: {  // Goodies: a gift
         p.setPen(rim);
         p.setBrush(vertical(7, 14, TealLight, Teal));
         p.drawRect(QRectF(3.5, 7.5, 9, 6));
@@ -447,7 +444,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawEllipse(QPointF(10.1, 4.0), 1.9, 1.3);
         break;
     }
-    case 11: { // Wads: a brick wall
+    case 11: {  // Wads: a brick wall
         p.setPen(Qt::NoPen);
         p.setBrush(vertical(3, 13, QColor(214, 102, 70), QColor(160, 60, 40)));
         p.drawRect(QRectF(2, 3, 12, 10));
@@ -463,7 +460,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawRect(QRectF(2, 3, 12, 10));
         break;
     }
-    case 12: { // Soluzioni: a key
+    case 12: {  // Soluzioni: a key
         QPainterPath key;
         key.setFillRule(Qt::WindingFill);
         key.addEllipse(QPointF(4.9, 8), 3.5, 3.5);
@@ -479,7 +476,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawPath(key);
         break;
     }
-    case 13: { // Cheats: a magic wand
+    case 13: {  // Cheats: a magic wand
         p.setPen(QPen(withAlpha(Ink, 230), 2.6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(3, 13), QPointF(9.3, 6.7));
         p.setPen(QPen(Paper, 1.5, Qt::SolidLine, Qt::RoundCap));
@@ -499,7 +496,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawEllipse(QPointF(13.2, 11), 1.0, 1.0);
         break;
     }
-    case 14: { // Drivers: a gear
+    case 14: {  // Drivers: a gear
         QPolygonF gear;
         constexpr int teeth = 8;
         for (int i = 0; i < teeth * 4; ++i) {
@@ -517,7 +514,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawPath(path);
         break;
     }
-    case 15: { // Trainers: a dumbbell
+    case 15: {  // Trainers: a dumbbell
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(200, 210, 222));
         p.drawRect(QRectF(4, 7.3, 8, 1.4));
@@ -529,7 +526,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawRoundedRect(QRectF(10.5, 5.4, 1.7, 5.2), 0.6, 0.6);
         break;
     }
-    case 16: { // Facce da ZQK: a face in sunglasses
+    case 16: {  // Facce da ZQK: a face in sunglasses
         QRadialGradient skin(QPointF(6.5, 6), 7);
         skin.setColorAt(0, QColor(255, 230, 140));
         skin.setColorAt(1, Amber);
@@ -552,7 +549,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawPath(smile);
         break;
     }
-    case 17: { // Speciali e varie: sparkles
+    case 17: {  // Speciali e varie: sparkles
         p.setPen(QPen(withAlpha(Ink, 200), 0.5));
         p.setBrush(vertical(2, 14, Qt::white, AmberLight));
         p.drawPolygon(sparkle(QPointF(6.8, 8.6), 5.6, 1.4));
@@ -563,8 +560,7 @@ void drawTabGlyph(QPainter& p, int tab)
         p.drawPolygon(sparkle(QPointF(12.2, 12.1), 2.6, 0.8));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -572,18 +568,16 @@ void drawTabGlyph(QPainter& p, int tab)
 // Button bar pictures (designed on 24 x 24 units)
 
 // A sheet of paper with a folded corner and a few lines of text.
-void drawPage(QPainter& p, const QRectF& r, const QColor& top = Qt::white,
-              const QColor& bottom = QColor(206, 218, 232))
+void drawPage(QPainter& p, const QRectF& r, const QColor& top = Qt::white, const QColor& bottom = QColor(206, 218, 232))
 {
     const qreal fold = r.width() * 0.32;
-    QPolygonF sheet({r.topLeft(), QPointF(r.right() - fold, r.top()),
-                     QPointF(r.right(), r.top() + fold), r.bottomRight(), r.bottomLeft()});
+    QPolygonF sheet({r.topLeft(), QPointF(r.right() - fold, r.top()), QPointF(r.right(), r.top() + fold),
+                     r.bottomRight(), r.bottomLeft()});
     p.setPen(QPen(Ink, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(vertical(r.top(), r.bottom(), top, bottom));
     p.drawPolygon(sheet);
     p.setBrush(QColor(170, 188, 210));
-    p.drawPolygon(QPolygonF({QPointF(r.right() - fold, r.top()),
-                             QPointF(r.right() - fold, r.top() + fold),
+    p.drawPolygon(QPolygonF({QPointF(r.right() - fold, r.top()), QPointF(r.right() - fold, r.top() + fold),
                              QPointF(r.right(), r.top() + fold)}));
     p.setPen(QPen(QColor(80, 130, 160), 1.0, Qt::SolidLine, Qt::RoundCap));
     for (qreal y = r.top() + fold + 2.5; y < r.bottom() - 2; y += 2.6)
@@ -683,8 +677,8 @@ void drawButtonGlyph(QPainter& p, const QString& name)
 
 bool isButtonName(const QString& name)
 {
-    static const QStringList names = {"movebutt", "copybutt", "modifybutt", "removebutt",
-                                      "UpdateButt", "AboutButt", "ExitButt", "fndfrbutt"};
+    static const QStringList names = {"movebutt",   "copybutt",  "modifybutt", "removebutt",
+                                      "UpdateButt", "AboutButt", "ExitButt",   "fndfrbutt"};
     return names.contains(name);
 }
 
@@ -784,8 +778,7 @@ QImage drawBannerFrame(int n)
 QImage drawBannerSheet()
 {
     using namespace Artwork;
-    QImage sheet(BannerCellWidth * BannerColumns, BannerCellHeight * BannerRows,
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage sheet(BannerCellWidth * BannerColumns, BannerCellHeight * BannerRows, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(Qt::transparent);
     QPainter p(&sheet);
     for (int n = 0; n < BannerColumns * BannerRows; ++n) {
@@ -834,8 +827,8 @@ QImage drawSearchImage()
         const QFont sub = textFont(13, QFont::Normal, true);
         const QString subText = QStringLiteral("in tutte le categorie");
         p.setFont(sub);
-        drawShadowedText(p, sub, QPointF(138 - p.fontMetrics().horizontalAdvance(subText) / 2.0, 58),
-                         subText, TealLight);
+        drawShadowedText(p, sub, QPointF(138 - p.fontMetrics().horizontalAdvance(subText) / 2.0, 58), subText,
+                         TealLight);
 
         drawDisc(p, QPointF(92, 160), 56, 15);
         drawDisc(p, QPointF(176, 124), 44, 200);
@@ -880,7 +873,8 @@ void drawTitleBlock(QPainter& p, QPointF at, int titleSize, int subtitleSize, qr
     rule.setColorAt(1, withAlpha(Amber, 0));
     p.fillRect(QRectF(box.left() + 2, at.y() + titleSize * 0.22, width, 2), rule);
 
-    drawShadowedText(p, textFont(subtitleSize, QFont::Medium), QPointF(box.left() + 3, at.y() + titleSize * 0.22 + subtitleSize + 8),
+    drawShadowedText(p, textFont(subtitleSize, QFont::Medium),
+                     QPointF(box.left() + 3, at.y() + titleSize * 0.22 + subtitleSize + 8),
                      QStringLiteral("L'indice di ZEFIRO PLAY"), Paper);
     drawShadowedText(p, textFont(subtitleSize - 4, QFont::Bold, true),
                      QPointF(box.left() + 3, at.y() + titleSize * 0.22 + 2 * subtitleSize + 12),
@@ -995,7 +989,7 @@ QImage drawAboutBackground()
     });
 }
 
-} // namespace
+}  // namespace
 
 namespace Artwork {
 
@@ -1066,8 +1060,7 @@ QPixmap bannerCell(int n)
         return {};
     return cached(QStringLiteral("banner/%1").arg(n), [n] {
         return bannerSheet().toImage().copy((n % BannerColumns) * BannerCellWidth,
-                                            (n / BannerColumns) * BannerCellHeight,
-                                            BannerCellWidth, BannerCellHeight);
+                                            (n / BannerColumns) * BannerCellHeight, BannerCellWidth, BannerCellHeight);
     });
 }
 
@@ -1123,4 +1116,4 @@ void paintTitleBar(QPainter& painter, const QRect& area)
     painter.fillRect(area, g);
 }
 
-} // namespace Artwork
+}  // namespace Artwork

@@ -26,29 +26,29 @@ inline constexpr int BannerColumns = 3;
 inline constexpr int BannerRows = 6;
 inline constexpr int BannerFrames = 16;
 
-QPixmap tabIcon(int tabNumber);          // 16x16, categories 1..17
-QPixmap chooserIcon(int i);              // 16x16, 1..17 the categories, 0 "Annulla"
-QIcon buttonIcon(const QString& objectName); // button bar pictures, 24x24 (and 48x48)
+QPixmap tabIcon(int tabNumber);               // 16x16, categories 1..17
+QPixmap chooserIcon(int i);                   // 16x16, 1..17 the categories, 0 "Annulla"
+QIcon buttonIcon(const QString& objectName);  // button bar pictures, 24x24 (and 48x48)
 
-QPixmap rightIco();                      // 32x32, shown while the search panel is in
-QPixmap leftIco();                       // 32x32, shown while it is out
+QPixmap rightIco();  // 32x32, shown while the search panel is in
+QPixmap leftIco();   // 32x32, shown while it is out
 
-QPixmap bannerSheet();                   // 723x198
-QPixmap bannerCell(int n);               // 241x33, n = 0..17
-QPixmap windowIcon(int n);               // 32x32, n = 0..15, in step with bannerCell(n)
+QPixmap bannerSheet();      // 723x198
+QPixmap bannerCell(int n);  // 241x33, n = 0..17
+QPixmap windowIcon(int n);  // 32x32, n = 0..15, in step with bannerCell(n)
 // The program's icon for the desktop: the first window icon drawn afresh at
 // size x size pixels (not scaled from the 32x32 picture), not cached.
 QImage applicationIcon(int size);
 
-QPixmap imagezqk();                      // 241x33 still picture at the banner's place
-QPixmap searchImage();                   // 277x285, the search panel's picture
-QPixmap splashBackground();              // 519x238
-QPixmap splashImage();                   // 29x21, the splash's small picture
-QPixmap aboutImage();                    // 105x81, the About box's small picture
-QPixmap aboutBackground();               // 513x417
+QPixmap imagezqk();          // 241x33 still picture at the banner's place
+QPixmap searchImage();       // 277x285, the search panel's picture
+QPixmap splashBackground();  // 519x238
+QPixmap splashImage();       // 29x21, the splash's small picture
+QPixmap aboutImage();        // 105x81, the About box's small picture
+QPixmap aboutBackground();   // 513x417
 
 // Fills `area` with the title bar's background: navy on the left fading to
 // teal on the right, as the main window's title strip shows it.
 void paintTitleBar(QPainter& painter, const QRect& area);
 
-} // namespace Artwork
+}  // namespace Artwork

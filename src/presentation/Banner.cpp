@@ -8,9 +8,9 @@
 #include <QWidget>
 
 namespace {
-constexpr int FrameInterval = 50;  // ms, frames 1..15
-constexpr int RestInterval = 1000; // ms, frame 0
-} // namespace
+constexpr int FrameInterval = 50;   // ms, frames 1..15
+constexpr int RestInterval = 1000;  // ms, frame 0
+}  // namespace
 
 Banner::Banner(QLabel* pict1, QWidget* window, QObject* parent)
     : QObject(parent), pict1_(pict1), window_(window), time_(new QTimer(this))

@@ -23,9 +23,9 @@ namespace {
 constexpr int SplashMilliseconds = 5000;
 
 // Sizes and places at 15 twips to a pixel.
-constexpr QSize FormSize(519, 238);        // 7785 x 3570
-constexpr QRect Shape1Rect(480, 204, 37, 29); // 7200,3060 555 x 435
-constexpr QRect Image1Rect(484, 208, 29, 21); // 7260,3120 435 x 315
+constexpr QSize FormSize(519, 238);            // 7785 x 3570
+constexpr QRect Shape1Rect(480, 204, 37, 29);  // 7200,3060 555 x 435
+constexpr QRect Image1Rect(484, 208, 29, 21);  // 7260,3120 435 x 315
 
 // The entry of `dir` named `name` without regard to case; an exact match wins
 // when a case-sensitive file system holds several.
@@ -40,7 +40,7 @@ QString findEntry(const QDir& dir, const QString& name, QDir::Filters filter)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 SplashForm::SplashForm(std::function<void()> showMain, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),

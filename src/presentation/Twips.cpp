@@ -14,7 +14,7 @@ QFont programFont(const QString& family, double points, bool bold, bool italic)
     f.setFamilies(families);
     // Points at 96 dots per inch, as the layouts in twips assume.
     f.setPixelSize(qRound(points * 96.0 / 72.0));
-    f.setBold(bold || family.contains(QLatin1String("Demi")) );
+    f.setBold(bold || family.contains(QLatin1String("Demi")));
     f.setItalic(italic);
     return f;
 }

@@ -40,8 +40,7 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        return press(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonDblClick: return press(static_cast<QMouseEvent*>(event));
     case QEvent::MouseMove:
         if (!dragging())
             return false;
@@ -55,7 +54,6 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event)
         emit released();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -19,14 +19,30 @@ constexpr TablePoint StripBottomRight{630, 21};
 
 // The body: narrower above y = 92, its bottom-left corner cut away for the tab.
 constexpr std::array<TablePoint, 12> BodyPoints{{
-    {624, 459}, {624, 92}, {622, 92}, {622, 26}, {620, 24}, {11, 24},
-    {9, 26},    {9, 92}, {7, 92}, {7, 415}, {259, 415}, {259, 459},
+    {624, 459},
+    {624, 92},
+    {622, 92},
+    {622, 26},
+    {620, 24},
+    {11, 24},
+    {9, 26},
+    {9, 92},
+    {7, 92},
+    {7, 415},
+    {259, 415},
+    {259, 459},
 }};
 
 // The rounded tab round the banner, 3 pixels clear of the body.
 constexpr std::array<TablePoint, 8> TabPoints{{
-    {252, 459}, {256, 455}, {256, 421}, {253, 418},
-    {10, 418},  {7, 421},   {7, 455},   {11, 459},
+    {252, 459},
+    {256, 455},
+    {256, 421},
+    {253, 418},
+    {10, 418},
+    {7, 421},
+    {7, 455},
+    {11, 459},
 }};
 
 struct Scaler {
@@ -57,15 +73,14 @@ QRegion polygonRegion(const std::array<TablePoint, N>& points, const Scaler& sca
     return QRegion(polygon, Qt::OddEvenFill);
 }
 
-} // namespace
+}  // namespace
 
-QRegion MakeRegion(float horizontalScale, float verticalScale,
-                   qint16 horizontalOffset, qint16 verticalOffset,
+QRegion MakeRegion(float horizontalScale, float verticalScale, qint16 horizontalOffset, qint16 verticalOffset,
                    double twipsPerPixelX, double twipsPerPixelY)
 {
     const Scaler scale{static_cast<double>(horizontalScale) * kTwipsPerPixel / twipsPerPixelX,
-                       static_cast<double>(verticalScale) * kTwipsPerPixel / twipsPerPixelY,
-                       horizontalOffset, verticalOffset};
+                       static_cast<double>(verticalScale) * kTwipsPerPixel / twipsPerPixelY, horizontalOffset,
+                       verticalOffset};
 
     const QPoint topLeft = scale(StripTopLeft);
     const QPoint bottomRight = scale(StripBottomRight);

@@ -15,6 +15,5 @@
 //   X = x * horizontalScale * kTwipsPerPixel / twipsPerPixelX + horizontalOffset
 //   Y = y * verticalScale   * kTwipsPerPixel / twipsPerPixelY + verticalOffset
 // rounded to the nearest pixel, a half going to the even neighbour.
-QRegion MakeRegion(float horizontalScale, float verticalScale,
-                   qint16 horizontalOffset, qint16 verticalOffset,
+QRegion MakeRegion(float horizontalScale, float verticalScale, qint16 horizontalOffset, qint16 verticalOffset,
                    double twipsPerPixelX = kTwipsPerPixel, double twipsPerPixelY = kTwipsPerPixel);

@@ -18,8 +18,8 @@
 namespace {
 
 // Sizes and places at 15 twips to a pixel.
-constexpr QSize FormSize(513, 417);          // 7695 x 6255
-constexpr QRect CmdOKRect(428, 384, 76, 25); // 6420,5760 1140 x 375
+constexpr QSize FormSize(513, 417);             // 7695 x 6255
+constexpr QRect CmdOKRect(428, 384, 76, 25);    // 6420,5760 1140 x 375
 constexpr QRect Image1Rect(400, 240, 105, 81);  // 6000,3600 1575 x 1215
 constexpr QRect Shape1Rect(396, 236, 113, 89);  // 5940,3540 1695 x 1335
 constexpr QRect Label1Rect(8, 248, 497, 161);   // 120,3720 7455 x 2415
@@ -28,7 +28,7 @@ const QString LineBreak = QStringLiteral("\n\r");
 
 const QString Franklin = QStringLiteral("Franklin Gothic Medium");
 
-} // namespace
+}  // namespace
 
 // Without the intended face the fallback may set the text taller or wider;
 // step the size down until all eight lines fit the label unbroken.
@@ -47,8 +47,8 @@ void frmAbout::fitLabelFont(const QString& shown)
 }
 
 frmAbout::frmAbout(QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                              | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(mainWindow,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       mainWindow_(mainWindow),
       cmdOK(new QPushButton(QStringLiteral("Ritorna"), this)),
       Shape1(new QFrame(this)),
@@ -108,11 +108,10 @@ QString frmAbout::aboutText()
         QString(),
         QStringLiteral("Discario project, Via dell'Esempio 1, 00000 Nessuna Città"),
         QStringLiteral("Tel./fax ") + QStringLiteral("000 0000000"),
-        QStringLiteral("Home Page: ") + QStringLiteral("https://discario.invalid")
-            + QStringLiteral(", e-mail: ") + QStringLiteral("info@discario.invalid"),
-        QStringLiteral("IRC channel on ") + QStringLiteral("irc.discario.invalid")
-            + QStringLiteral(": #") + QStringLiteral("discario") + QStringLiteral(" (nick: ")
-            + QStringLiteral("discario") + QStringLiteral(")"),
+        QStringLiteral("Home Page: ") + QStringLiteral("https://discario.invalid") + QStringLiteral(", e-mail: ") +
+            QStringLiteral("info@discario.invalid"),
+        QStringLiteral("IRC channel on ") + QStringLiteral("irc.discario.invalid") + QStringLiteral(": #") +
+            QStringLiteral("discario") + QStringLiteral(" (nick: ") + QStringLiteral("discario") + QStringLiteral(")"),
     };
     return lines.join(LineBreak);
 }

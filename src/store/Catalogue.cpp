@@ -115,9 +115,10 @@ Status Catalogue::startUp()
     if (!s.isOk())
         return s;
     if (found.isEmpty() && readOnly_)
-        return Status::error(Status::Code::NotFound,
-                             QStringLiteral("La cartella dei dati \"%1\" non esiste: non c'è nessun catalogo da leggere.")
-                                 .arg(dataDir_));
+        return Status::error(
+            Status::Code::NotFound,
+            QStringLiteral("La cartella dei dati \"%1\" non esiste: non c'è nessun catalogo da leggere.")
+                .arg(dataDir_));
     if (found.isEmpty()) {
         found = QLatin1String(DataFolder::kName);
         s = env_->makeDir(baseDir_ + QLatin1Char('/') + found);
@@ -129,8 +130,7 @@ Status Catalogue::startUp()
     }
     dataDir_ = baseDir_ + QLatin1Char('/') + found;
     if (env_->kind(dataDir_) != Env::Kind::Directory)
-        return Status::error(Status::Code::Invalid,
-                             QStringLiteral("\"%1\" non è una cartella.").arg(dataDir_));
+        return Status::error(Status::Code::Invalid, QStringLiteral("\"%1\" non è una cartella.").arg(dataDir_));
     s = env_->lockDir(dataDir_, &lock_);
     if (!s.isOk())
         return s;
@@ -245,8 +245,7 @@ Status Catalogue::ReadRecord(int n, long long record, Record* out)
     if (!s.isOk())
         return s;
     if (got != c.recordLength)
-        return Status::error(Status::Code::NotFound,
-                             QStringLiteral("L'elemento %1 non è più nel file.").arg(record));
+        return Status::error(Status::Code::NotFound, QStringLiteral("L'elemento %1 non è più nel file.").arg(record));
     *out = Record::decode(c.layout, bytes.constData());
     return Status::ok();
 }
@@ -453,9 +452,7 @@ Status Catalogue::findRecordToDrop(int cat, File* src, long long total, const QB
     // Which record goes: the one named, if it still holds that title; else the
     // first that does. Two records with the same TitleField lose only one.
     const int len = category(cat).recordLength;
-    auto sameTitle = [&](const char* rec) {
-        return std::memcmp(rec, titleField.constData(), kTitleFieldWidth) == 0;
-    };
+    auto sameTitle = [&](const char* rec) { return std::memcmp(rec, titleField.constData(), kTitleFieldWidth) == 0; };
     *drop = -1;
     if (recordNumber >= 1 && recordNumber <= total) {
         QByteArray rec(kTitleFieldWidth, Qt::Uninitialized);
@@ -581,8 +578,8 @@ Status Catalogue::beginRewrite(int cat, RewriteOptions options)
                              QStringLiteral("Un'operazione interrotta non è ancora stata completata: %1")
                                  .arg(recovery_.failure.message()));
     if (staged_.count(cat))
-        return Status::error(Status::Code::Invalid, QStringLiteral("La sezione %1 è già in riscrittura.")
-                                                        .arg(category(cat).name()));
+        return Status::error(Status::Code::Invalid,
+                             QStringLiteral("La sezione %1 è già in riscrittura.").arg(category(cat).name()));
     const Category& c = category(cat);
     Staged st;
     st.keepTail = options.keepPartialTail;
@@ -663,9 +660,9 @@ Status Catalogue::makeRoom(int cat, qsizetype records, Staged** staged)
 {
     auto it = staged_.find(cat);
     if (it == staged_.end() || it->second.keepTail || records < 0)
-        return Status::error(Status::Code::Invalid,
-                             QStringLiteral("Elementi non accettati dalla riscrittura della sezione %1.")
-                                 .arg(category(cat).name()));
+        return Status::error(
+            Status::Code::Invalid,
+            QStringLiteral("Elementi non accettati dalla riscrittura della sezione %1.").arg(category(cat).name()));
     const long long after = stagedRecords(cat) + records;
     if (after > kMaxRecords)
         return Status::error(Status::Code::TooLarge,
@@ -763,10 +760,11 @@ Status Catalogue::commitRewrites(const QString& what)
         QStringList replaced, kept;
         for (size_t i = 0; i < cats.size(); ++i)
             (static_cast<int>(i) < renamed ? replaced : kept) << category(cats[i]).name();
-        return Status::error(Status::Code::Unconfirmed,
-                             QStringLiteral("%1 Sezioni già sostituite: %2; sezioni non ancora sostituite: %3. "
-                                            "Alla prossima apertura il catalogo completerà l'operazione.")
-                                 .arg(s.message(), replaced.join(QStringLiteral(", ")), kept.join(QStringLiteral(", "))));
+        return Status::error(
+            Status::Code::Unconfirmed,
+            QStringLiteral("%1 Sezioni già sostituite: %2; sezioni non ancora sostituite: %3. "
+                           "Alla prossima apertura il catalogo completerà l'operazione.")
+                .arg(s.message(), replaced.join(QStringLiteral(", ")), kept.join(QStringLiteral(", "))));
     }
     return s;
 }
@@ -909,9 +907,9 @@ void Catalogue::completeOrUndo(bool canWrite)
         return;
     }
     if (!whole && anyRenamed) {
-        r.failure = Status::error(Status::Code::Corrupt,
-                                  QStringLiteral("il file \"%1\" non corrisponde ai file che nomina")
-                                      .arg(QLatin1String(Journal::kFileName)));
+        r.failure = Status::error(
+            Status::Code::Corrupt,
+            QStringLiteral("il file \"%1\" non corrisponde ai file che nomina").arg(QLatin1String(Journal::kFileName)));
         return;
     }
     QStringList targets;
@@ -954,20 +952,21 @@ QString Catalogue::Recovery::text() const
                                       : QStringLiteral("Un'operazione interrotta (%1)").arg(what);
     QStringList lines;
     switch (outcome) {
-    case Outcome::None:
-        break;
+    case Outcome::None: break;
     case Outcome::Completed:
-        lines << QStringLiteral("%1 è stata completata ora: le sezioni %2 hanno tutte il contenuto nuovo. "
-                                "Non va ripetuta.")
+        lines << QStringLiteral(
+                     "%1 è stata completata ora: le sezioni %2 hanno tutte il contenuto nuovo. "
+                     "Non va ripetuta.")
                      .arg(op, categories.join(QStringLiteral(", ")));
         break;
     case Outcome::Undone:
         lines << QStringLiteral("%1 è stata annullata: nessuna sezione è cambiata, la si può ripetere.").arg(op);
         break;
     case Outcome::Pending:
-        lines << QStringLiteral("%1 sulle sezioni %2 non si è potuta né completare né annullare (%3): quelle "
-                                "sezioni possono avere in parte il contenuto vecchio e in parte il nuovo. "
-                                "Riaprire il catalogo dove si può scrivere per completarla.")
+        lines << QStringLiteral(
+                     "%1 sulle sezioni %2 non si è potuta né completare né annullare (%3): quelle "
+                     "sezioni possono avere in parte il contenuto vecchio e in parte il nuovo. "
+                     "Riaprire il catalogo dove si può scrivere per completarla.")
                      .arg(op, categories.join(QStringLiteral(", ")), failure.message());
         break;
     }

@@ -5,8 +5,8 @@
 //
 // Slot 1 holds the file of the category that is shown; slot 50 the file the
 // search across all categories is scanning. (Slot 2 is the temporary file's
-// number; a compaction now writes it through the staged rewrite below.) Nothing is cached between commands: every command reads what it
-// needs from the files again.
+// number; a compaction now writes it through the staged rewrite below.) Nothing is cached between commands: every
+// command reads what it needs from the files again.
 //
 // Every write the store reports as done has been flushed to the disk. A failed
 // write leaves the file as it was (whole records only) and says why.
@@ -127,12 +127,12 @@ public:
             Pending,    // a record was found and could not be acted upon (read-only folder, failure)
         };
         Outcome outcome = Outcome::None;
-        QString what;                // the interrupted operation, when its record names it
-        QStringList categories;      // the categories the record names
-        QStringList leftovers;       // temporary files found, as named on disk
+        QString what;            // the interrupted operation, when its record names it
+        QStringList categories;  // the categories the record names
+        QStringList leftovers;   // temporary files found, as named on disk
         qint64 leftoverBytes = 0;
         bool leftoversRemoved = false;
-        Status failure;              // what went wrong while recovering
+        Status failure;  // what went wrong while recovering
 
         bool found() const { return outcome != Outcome::None || !leftovers.isEmpty(); }
         // One notice for the user, empty when nothing was found.
@@ -215,8 +215,8 @@ private:
     // out record index `drop` (-1: none), tags renumbered when asked.
     Status copyRecords(int cat, File* src, long long total, long long drop, bool renumber, File* dst,
                        long long* written);
-    Status findRecordToDrop(int cat, File* src, long long total, const QByteArray& titleField,
-                            long long recordNumber, long long* drop);
+    Status findRecordToDrop(int cat, File* src, long long total, const QByteArray& titleField, long long recordNumber,
+                            long long* drop);
     // The renames of a commit, in order, from the first not yet made;
     // *done counts those made so far.
     Status renameFrom(const std::vector<std::pair<QString, QString>>& moves, int* done);
@@ -253,7 +253,7 @@ private:
         QByteArray pending;          // staged records not yet written
         bool keepTail = false;
     };
-    std::map<int, Staged> staged_;   // by category, renamed in tab order
+    std::map<int, Staged> staged_;  // by category, renamed in tab order
     // The staged category if it can take `records` more (negative: a byte
     // count that is no whole number of records).
     Status makeRoom(int cat, qsizetype records, Staged** staged);

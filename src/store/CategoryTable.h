@@ -97,7 +97,10 @@ struct Category {
 // covers, then the text ("Annulla" has the same).
 QString chooserCaption(const QString& text);
 
-constexpr int kMaxRecords = 32767;     // RecordCount is a signed 16-bit counter
+constexpr int kMaxRecords = 32767;  // RecordCount is a signed 16-bit counter
 
 const std::array<Category, kCategoryCount>& CategoryTable();
-inline const Category& category(int panelIndex) { return CategoryTable()[panelIndex]; }
+inline const Category& category(int panelIndex)
+{
+    return CategoryTable()[panelIndex];
+}

@@ -19,8 +19,7 @@ struct Tables {
         QStringDecoder decoder("windows-1252");
         for (int b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
-            const QString s = decoder.isValid() ? decoder.decode(QByteArrayView(&byte, 1))
-                                                : QString();
+            const QString s = decoder.isValid() ? decoder.decode(QByteArrayView(&byte, 1)) : QString();
             char16_t u = (s.size() == 1) ? s.at(0).unicode() : char16_t(0xFFFD);
             if (u == 0xFFFD)
                 u = static_cast<char16_t>(b);  // undefined in the code page: keep the byte value

@@ -14,7 +14,10 @@ namespace Codepage {
 
 // Decodes n bytes.
 QString decode(const char* bytes, qsizetype n);
-inline QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
+inline QString decode(const QByteArray& bytes)
+{
+    return decode(bytes.constData(), bytes.size());
+}
 
 // The character a byte decodes to.
 char16_t toUnicode(unsigned char byte);

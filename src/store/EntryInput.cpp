@@ -80,8 +80,7 @@ Composition composeEntry(Layout layout, const EntryTexts& typed, const QByteArra
     if (li.hasVote())
         r.vote = numberValue(typed.vote, Field::Vote, &c.problems);
     if (li.hasPublisher())
-        r.publisher = kept.publisher ? stored->publisher
-                                     : text(typed.publisher, kPublisherWidth, Field::Publisher);
+        r.publisher = kept.publisher ? stored->publisher : text(typed.publisher, kPublisherWidth, Field::Publisher);
     const QString note = typed.noteAsStored ? typed.note : noteForStorage(typed.note);
     r.note = kept.note ? stored->note : text(note, kNoteWidth, Field::Note);
     if (li.hasFlag())

@@ -7,15 +7,15 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 int writeAll(int fd, const char* data, qint64 n, qint64 offset)
 {
@@ -175,8 +175,9 @@ QString kindOf(mode_t mode)
 
 Status notRegular(const QString& path, mode_t mode)
 {
-    return Status::error(Status::Code::Invalid,
-                         QStringLiteral("Impossibile aprire \"%1\": non è un file normale ma %2.").arg(path, kindOf(mode)));
+    return Status::error(
+        Status::Code::Invalid,
+        QStringLiteral("Impossibile aprire \"%1\": non è un file normale ma %2.").arg(path, kindOf(mode)));
 }
 
 // Whether the path is a symbolic link (which stat() could not follow).
@@ -344,10 +345,7 @@ public:
         return Kind::Other;
     }
 
-    bool canWrite(const QString& path) override
-    {
-        return ::access(native(path).constData(), W_OK) == 0;
-    }
+    bool canWrite(const QString& path) override { return ::access(native(path).constData(), W_OK) == 0; }
 
     Status canCreateIn(const QString& folder) override
     {

@@ -120,8 +120,8 @@ double NumericValue(QStringView text, bool* found, qsizetype* end)
     // The value of an ASCII digit in `base`, or -1; other scripts' digits end a number.
     auto digit = [](char16_t c, int base) {
         const int d = (c >= u'0' && c <= u'9')   ? c - u'0'
-                    : (c >= u'A' && c <= u'Z') ? c - u'A' + 10
-                    : (c >= u'a' && c <= u'z') ? c - u'a' + 10
+                      : (c >= u'A' && c <= u'Z') ? c - u'A' + 10
+                      : (c >= u'a' && c <= u'z') ? c - u'a' + 10
                                                  : -1;
         return d < base ? d : -1;
     };

@@ -15,12 +15,12 @@
 #include <optional>
 
 struct Record {
-    QByteArray title = QByteArray(kTitleFieldWidth, ' ');   // the TitleField (tag included)
+    QByteArray title = QByteArray(kTitleFieldWidth, ' ');  // the TitleField (tag included)
     qint16 number = 0;
     qint16 vote = 0;
     QByteArray publisher = QByteArray(kPublisherWidth, ' ');
     QByteArray note = QByteArray(kNoteWidth, ' ');
-    qint16 flag = 0;                                        // -1 true, 0 false
+    qint16 flag = 0;  // -1 true, 0 false
 
     // Reads a record of `layout` from exactly recordLength bytes.
     static Record decode(Layout layout, const char* bytes);

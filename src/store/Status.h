@@ -14,7 +14,19 @@ public:
     // replaced by the next start-up, as its commit record promises), but a
     // later step failed, so the disk has not confirmed it will survive a
     // power cut. Never to be reported as a failed write.
-    enum class Code { Ok, NotFound, IOError, DiskFull, Corrupt, TooLarge, Busy, Invalid, ReadOnly, Denied, Unconfirmed };
+    enum class Code {
+        Ok,
+        NotFound,
+        IOError,
+        DiskFull,
+        Corrupt,
+        TooLarge,
+        Busy,
+        Invalid,
+        ReadOnly,
+        Denied,
+        Unconfirmed
+    };
 
     Status() = default;
     static Status ok() { return {}; }

@@ -63,8 +63,7 @@ TitleOrder::TitleOrder()
     for (int b = 0; b < 256; ++b)
         if (cmp(a + charText(b), a) != 0)
             bytes.push_back(b);
-    std::stable_sort(bytes.begin(), bytes.end(),
-                     [&](int x, int y) { return cmp(charText(x), charText(y)) < 0; });
+    std::stable_sort(bytes.begin(), bytes.end(), [&](int x, int y) { return cmp(charText(x), charText(y)) < 0; });
 
     // Whether two texts are the same letters, whatever their accents: then one
     // letter more on either side decides between them, by length. The letter
@@ -83,10 +82,10 @@ TitleOrder::TitleOrder()
         int rank = 0;  // among the classes of one-letter groups, in order
     };
     struct Group {
-        QString text;             // its first character
+        QString text;  // its first character
         std::vector<int> classes;
-        bool several = false;     // the characters stand for several letters...
-        std::vector<int> letters; // ...these one-letter groups, in order
+        bool several = false;      // the characters stand for several letters...
+        std::vector<int> letters;  // ...these one-letter groups, in order
         int primary = 0;
     };
     std::vector<Class> classes;
@@ -128,9 +127,8 @@ TitleOrder::TitleOrder()
         std::vector<int> letters{first};
         QString prefix = groups[first].text;
         while (static_cast<int>(letters.size()) < kMaxWeights) {
-            const auto next = std::partition_point(oneLetter.begin(), oneLetter.end(), [&](int g) {
-                return cmp(prefix + groups[g].text, text) <= 0;
-            });
+            const auto next = std::partition_point(oneLetter.begin(), oneLetter.end(),
+                                                   [&](int g) { return cmp(prefix + groups[g].text, text) <= 0; });
             if (next != oneLetter.end() && sameLetters(prefix + groups[*next].text, text)) {
                 letters.push_back(*next);
                 return letters;
@@ -206,8 +204,9 @@ TitleOrder::TitleOrder()
         const size_t n = g.letters.size();
         for (int c : g.classes) {
             const QString text = charText(classes[c].bytes.front());
-            const auto upper = std::partition_point(spellings.begin(), spellings.end(),
-                                                    [&](const std::vector<int>& s) { return cmp(spelled(s), text) < 0; });
+            const auto upper = std::partition_point(spellings.begin(), spellings.end(), [&](const std::vector<int>& s) {
+                return cmp(spelled(s), text) < 0;
+            });
             std::vector<uint16_t> secondary(n);
             if (upper != spellings.end() && cmp(spelled(*upper), text) == 0) {
                 for (size_t i = 0; i < n; ++i)

@@ -49,10 +49,8 @@ bool interactive(QAccessible::Role role)
     case QAccessible::PageTab:
     case QAccessible::PageTabList:
     case QAccessible::ComboBox:
-    case QAccessible::ButtonMenu:
-        return true;
-    default:
-        return false;
+    case QAccessible::ButtonMenu: return true;
+    default: return false;
     }
 }
 
@@ -217,9 +215,8 @@ void expectReadable(QWidget* window)
         // The title strip paints a fixed gradient under its buttons.
         if (w->parentWidget() && w->parentWidget()->objectName() == QLatin1String("TitleStrip"))
             paper = w->parentWidget()->grab().toImage().pixelColor(w->x() - 2, w->y() + w->height() / 2);
-        EXPECT_GE(contrast(ink, paper), 4.5) << w->objectName().toStdString() << " "
-                                             << w->metaObject()->className() << " " << ink.name().toStdString()
-                                             << " on " << paper.name().toStdString();
+        EXPECT_GE(contrast(ink, paper), 4.5) << w->objectName().toStdString() << " " << w->metaObject()->className()
+                                             << " " << ink.name().toStdString() << " on " << paper.name().toStdString();
     }
 }
 
@@ -446,8 +443,8 @@ TEST_F(Accessibility, CtrlTabAndCtrlPageKeysChangeCategoryFromAnywhere)
     } steps[] = {
         {[](Form1* f, int c) -> QWidget* { return f->panel(c)->list(); }, Qt::Key_Tab, Qt::ControlModifier, 1,
          [](Form1* f, int c) -> QWidget* { return f->panel(c)->list(); }},
-        {[](Form1* f, int c) -> QWidget* { return f->panel(c)->findBox(); }, Qt::Key_PageDown, Qt::ControlModifier,
-         2, [](Form1* f, int c) -> QWidget* { return f->panel(c)->findBox(); }},
+        {[](Form1* f, int c) -> QWidget* { return f->panel(c)->findBox(); }, Qt::Key_PageDown, Qt::ControlModifier, 2,
+         [](Form1* f, int c) -> QWidget* { return f->panel(c)->findBox(); }},
         {[](Form1* f, int c) -> QWidget* { return f->panel(c)->noteBox(); }, Qt::Key_Backtab,
          Qt::ControlModifier | Qt::ShiftModifier, 1, [](Form1* f, int c) -> QWidget* { return f->panel(c)->list(); }},
         {[](Form1* f, int) -> QWidget* { return f->button("UpdateButt"); }, Qt::Key_PageUp, Qt::ControlModifier, 0,
@@ -512,9 +509,8 @@ TEST_F(Accessibility, TextsKeepTheirContrastInADarkPalette)
 TEST(AccessibilityMessageBox, ButtonsReadInItalian)
 {
     ASSERT_TRUE(installQtItalian());
-    const std::unique_ptr<QMessageBox> box =
-        Modal::messageBox(nullptr, Modal::Icon::Question, Modal::kTitle, QStringLiteral("Rimuovere\n\rAlpha ?"),
-                          Modal::Buttons::YesNo);
+    const std::unique_ptr<QMessageBox> box = Modal::messageBox(
+        nullptr, Modal::Icon::Question, Modal::kTitle, QStringLiteral("Rimuovere\n\rAlpha ?"), Modal::Buttons::YesNo);
     box->show();
     QAccessibleInterface* iface = ifaceOf(box.get());
     EXPECT_EQ(iface->text(QAccessible::Name), Modal::kTitle);

@@ -19,9 +19,9 @@ protected:
     void SetUp() override
     {
         // Another user must reach what is in here (see run()).
-        ASSERT_TRUE(QFile::setPermissions(tmp_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                           | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
-                                                           | QFile::ExeGroup));
+        ASSERT_TRUE(QFile::setPermissions(tmp_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                           QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                                           QFile::ExeGroup));
         for (const char* folder : {"cwd", "home", "runtime"}) {
             ASSERT_TRUE(QDir(tmp_.path()).mkdir(QString::fromLatin1(folder)));
         }
@@ -51,8 +51,8 @@ protected:
         if (catalogue) {
             EXPECT_TRUE(QDir(folder).mkdir(QString::fromLatin1(catalogue)));
         }
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                          | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::ExeOther);
         locked_.append(folder);
         return folder;
     }
@@ -87,11 +87,10 @@ protected:
         QProcess process;
         prepare(process, display);
         if (unprivileged && ::geteuid() == 0)
-            process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"),
-                                                                 QStringLiteral("--regid=65534"),
-                                                                 QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                                                                 path("discario")}
-                                                         + args);
+            process.start(QStringLiteral("setpriv"),
+                          QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                      QStringLiteral("--clear-groups"), QStringLiteral("--"), path("discario")} +
+                              args);
         else
             process.start(QStringLiteral(DISCARIO_PROGRAM), args);
         Result result;
@@ -131,7 +130,8 @@ TEST_F(CommandLine, AWrongCommandLineIsToldWithStatusTwoAndMakesNothing)
     } cases[] = {
         {{QStringLiteral("--bogus")}, "discario: Opzione sconosciuta: 'bogus'.", false},
         {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")},
-         "Opzione sconosciuta: 'bogus'.", false},
+         "Opzione sconosciuta: 'bogus'.",
+         false},
         {{path("missing")}, "la cartella \"%1\" non esiste.", false},
         {{path("file")}, "\"%1\" non è una cartella.", false},
         {{path("cwd"), path("home")}, "una sola cartella, non 2.", false},
@@ -159,18 +159,24 @@ TEST_F(CommandLine, NothingOnTheCommandLineNeedsADisplay)
     const struct {
         QStringList args;
         int status;
-        const char* out; // what standard output holds
-        const char* err; // what standard error holds
+        const char* out;  // what standard output holds
+        const char* err;  // what standard error holds
     } cases[] = {
-        {{QStringLiteral("--bogus")}, 2, "",
+        {{QStringLiteral("--bogus")},
+         2,
+         "",
          "discario: Opzione sconosciuta: 'bogus'.\nUso: discario [opzioni] [CARTELLA]\nPer l'aiuto: discario --help"},
-        {{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--bogus")}, 2, "",
+        {{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--bogus")},
+         2,
+         "",
          "Opzione sconosciuta: 'bogus'."},
         {{QStringLiteral("--style")}, 2, "", "discario: Manca il valore dopo '--style'."},
         {{QStringLiteral("--help")}, 0, "--help-all", ""},
         {{QStringLiteral("--help-all")}, 0, "-platform", ""},
-        {{QStringLiteral("--check-install"), QStringLiteral("-platform"), QStringLiteral("xcb")}, 1,
-         "Suono di avvio:", ""},
+        {{QStringLiteral("--check-install"), QStringLiteral("-platform"), QStringLiteral("xcb")},
+         1,
+         "Suono di avvio:",
+         ""},
         {{}, 1, "", "discario: nessuno schermo su cui aprire la finestra"},
     };
     const QStringList before = tree();
@@ -308,4 +314,4 @@ TEST_F(CommandLine, ASecondCopyNamesTheCatalogueInUseByItsFullPath)
     ::close(fd);
 }
 
-} // namespace
+}  // namespace

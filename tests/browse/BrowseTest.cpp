@@ -63,11 +63,11 @@ TEST_F(Browse, EveryPanelCarriesItsNamedControls)
         EXPECT_EQ(form->strip()->tabText(c.panelIndex), QString::fromUtf8(c.tabCaption));
     }
     EXPECT_EQ(form->strip()->tabToolTip(12), QStringLiteral("Cheats (WQZ page's / DuNeRaZo's pages)"));
-    for (const char* name : {"txtrevvoto", "txtrevcasa", "chkrev1", "txtprevcasa", "txthardvoto", "txthardcasa",
-                             "chkdemo1"})
+    for (const char* name :
+         {"txtrevvoto", "txtrevcasa", "chkrev1", "txtprevcasa", "txthardvoto", "txthardcasa", "chkdemo1"})
         EXPECT_TRUE(form->findChild<QWidget*>(QLatin1String(name))) << name;
-    for (const char* name : {"movebutt", "copybutt", "modifybutt", "removebutt", "UpdateButt", "AboutButt",
-                             "ExitButt", "fndfrbutt"})
+    for (const char* name :
+         {"movebutt", "copybutt", "modifybutt", "removebutt", "UpdateButt", "AboutButt", "ExitButt", "fndfrbutt"})
         EXPECT_TRUE(form->button(name)) << name;
     EXPECT_EQ(form->button("AboutButt")->text(), QStringLiteral("A&bout ..."));
 }

@@ -34,8 +34,8 @@ protected:
 };
 
 // Records 0..11 of Review; the tags are " 0" to " 11".
-const QList<QByteArray> kReviewTitles = {"Alpha Centauri", "beta", "GAMMA ray", "Caff\xE8 nero", "delta",
-                                         "epsilon", "zeta", "eta", "theta", "iota", "kappa", "lambda"};
+const QList<QByteArray> kReviewTitles = {"Alpha Centauri", "beta", "GAMMA ray", "Caff\xE8 nero", "delta", "epsilon",
+                                         "zeta",           "eta",  "theta",     "iota",          "kappa", "lambda"};
 
 struct FindCase {
     const char* text;
@@ -56,10 +56,10 @@ TEST_F(Find, ListsTheTitlesThatHoldTheTextAsOneSortedList)
         {"ALPHA", {"Alpha Centauri"}},
         {"ETA", {"beta", "eta", "theta", "zeta"}},
         {"1", {"beta", "kappa", "lambda"}},  // tags " 1", " 10", " 11": digits found in the tag only
-        {"\u00C8 N", {"Caff\u00E8 nero"}},     // accented capital against the small letter
+        {"\u00C8 N", {"Caff\u00E8 nero"}},   // accented capital against the small letter
         {"caff\u00E8", {"Caff\u00E8 nero"}},
-        {" theta", {}},           // used as typed, not trimmed
-        {"theta  ", {"theta"}},   // the title's filling blanks are compared too
+        {" theta", {}},          // used as typed, not trimmed
+        {"theta  ", {"theta"}},  // the title's filling blanks are compared too
         {"nowhere", {}},
     };
     for (const FindCase& c : cases) {
@@ -105,7 +105,7 @@ TEST_F(Find, RereadsAndRecountsTheFileInSlotOne)
 
 TEST_F(Find, ButtonsStayDisabledUntilTheMessageIsClosed)
 {
-    ASSERT_TRUE(load());  // Review is empty
+    ASSERT_TRUE(load());                      // Review is empty
     std::vector<std::pair<bool, bool>> seen;  // find, reset enabled while the box is up
     Modal::setMessageHandler([&](const Modal::Message&) {
         seen.emplace_back(panel(kReview)->findButton()->isEnabled(), panel(kReview)->resetButton()->isEnabled());

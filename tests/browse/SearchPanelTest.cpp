@@ -233,7 +233,7 @@ TEST_F(Search, ReportCountsEveryCategoryInTabOrder)
                  " 1" + kFound + QStringLiteral("      «Cheats»\r\n")},
         {"ALPHA", " 2" + kFound + QStringLiteral("      «Review»\r\n")},
         {"zeta", " 1" + kFound + QStringLiteral("      «Demo»\r\n")},  // no singular
-        {"2", " 1" + kFound + QStringLiteral("      «Review»\r\n")},    // the tag of record 3
+        {"2", " 1" + kFound + QStringLiteral("      «Review»\r\n")},   // the tag of record 3
         {"\u00C8", " 1" + kFound + QStringLiteral("      «Cheats»\r\n")},
         {"caff\u00E8", " 1" + kFound + QStringLiteral("      «Cheats»\r\n")},
         {"nulla", QStringLiteral("Nessun elemento trovato!")},

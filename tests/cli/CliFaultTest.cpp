@@ -7,13 +7,13 @@
 
 #include "support/FaultEnv.h"
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,11 +32,12 @@ QByteArray records(int cat, int n)
 struct Layout3 {
     QByteArray review = records(kReview, 2);
     QByteArray share = records(kShareware, 1);
-    QByteArray csv = "category,title,number,vote,publisher,note,flag\r\n"
-                     "Review,Nuova,1,2,Casa,\"a\r\nb\",sì\r\n"
-                     "Demo,Demo nuova,3,,,,no\r\n"
-                     "Shareware,Share nuova,4,,,,\r\n"
-                     "Review,Altra,5,6,,,no\r\n";
+    QByteArray csv =
+        "category,title,number,vote,publisher,note,flag\r\n"
+        "Review,Nuova,1,2,Casa,\"a\r\nb\",sì\r\n"
+        "Demo,Demo nuova,3,,,,no\r\n"
+        "Shareware,Share nuova,4,,,,\r\n"
+        "Review,Altra,5,6,,,no\r\n";
 
     void lay(const TestDir& dir) const
     {
@@ -97,7 +98,8 @@ TEST(CliFaults, ImportIsAllOrNothingUntilItsRenames)
     int failures = 0;
     for (FaultEnv::Mode mode : {FaultEnv::Mode::FailOnce, FaultEnv::Mode::FailFrom, FaultEnv::Mode::Crash}) {
         for (long long n = 1; n <= static_cast<long long>(steps.size()); ++n) {
-            const std::string where = std::to_string(static_cast<int>(mode)) + "@" + std::to_string(n) + " " + steps[n - 1];
+            const std::string where = std::to_string(static_cast<int>(mode)) + "@" + std::to_string(n) + " " +
+                                      steps[n - 1];
             TestDir dir;
             l.lay(dir);
             const int code = runInChild(args, mode, n);
@@ -149,7 +151,8 @@ TEST(CliFaults, ImportIntoAFolderWithoutCatalogue)
     }
     for (FaultEnv::Mode mode : {FaultEnv::Mode::FailOnce, FaultEnv::Mode::Crash}) {
         for (long long n = 1; n <= static_cast<long long>(steps.size()); ++n) {
-            const std::string where = std::to_string(static_cast<int>(mode)) + "@" + std::to_string(n) + " " + steps[n - 1];
+            const std::string where = std::to_string(static_cast<int>(mode)) + "@" + std::to_string(n) + " " +
+                                      steps[n - 1];
             TestDir dir;
             lay(dir);
             const int code = runInChild(args, mode, n);
@@ -183,7 +186,8 @@ TEST(CliFaults, FailedExportLeavesNoFileAndNoChange)
     }
     for (FaultEnv::Mode mode : {FaultEnv::Mode::FailOnce, FaultEnv::Mode::Crash}) {
         for (long long n = 1; n <= static_cast<long long>(steps.size()); ++n) {
-            const std::string where = std::to_string(static_cast<int>(mode)) + "@" + std::to_string(n) + " " + steps[n - 1];
+            const std::string where = std::to_string(static_cast<int>(mode)) + "@" + std::to_string(n) + " " +
+                                      steps[n - 1];
             TestDir dir;
             l.lay(dir);
             const auto before = folderBytes(dir.dataPath());

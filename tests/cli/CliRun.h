@@ -39,7 +39,9 @@ inline std::map<QString, QByteArray> folderBytes(const QString& folder)
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);
-        out[path] = QFileInfo(path).isDir() ? QByteArray("<dir>") : f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        out[path] = QFileInfo(path).isDir()       ? QByteArray("<dir>")
+                    : f.open(QIODevice::ReadOnly) ? f.readAll()
+                                                  : QByteArray();
     }
     return out;
 }

@@ -6,18 +6,18 @@
 #include "support/FaultEnv.h"
 #include "support/testdir.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cstring>
-#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -49,10 +49,11 @@ QByteArray readFile(const QString& path)
 struct ThreeCategories {
     QByteArray review = records(kReview, 2);
     QByteArray share = records(kShareware, 1);
-    QByteArray csv = "category,title,number,vote,publisher,note,flag\r\n"
-                     "Review,Nuova,1,2,Casa,\"a\r\nb\",sì\r\n"
-                     "Demo,Demo nuova,3,,,,no\r\n"
-                     "Shareware,Share nuova,4,,,,\r\n";
+    QByteArray csv =
+        "category,title,number,vote,publisher,note,flag\r\n"
+        "Review,Nuova,1,2,Casa,\"a\r\nb\",sì\r\n"
+        "Demo,Demo nuova,3,,,,no\r\n"
+        "Shareware,Share nuova,4,,,,\r\n";
     void lay(const TestDir& dir) const
     {
         dir.writeData("Review.dat", review);
@@ -72,7 +73,8 @@ struct Contents {
 
 Contents contents(const TestDir& dir)
 {
-    return {dir.readData("Review.dat"), dir.readData("Demo.dat"), dir.readData("Share.dat"), dir.dataExists("Demo.dat")};
+    return {dir.readData("Review.dat"), dir.readData("Demo.dat"), dir.readData("Share.dat"),
+            dir.dataExists("Demo.dat")};
 }
 
 QStringList dataNames(const TestDir& dir)
@@ -83,7 +85,7 @@ QStringList dataNames(const TestDir& dir)
 // Runs the command in a child with the fault armed at step n. How it ended
 // and what it printed on standard error.
 struct ChildRun {
-    int code = -1;       // exit code; -1 when killed by a signal
+    int code = -1;  // exit code; -1 when killed by a signal
     QString err;
 };
 
@@ -346,7 +348,7 @@ TEST(Commit, NothingWrittenMeansNothingCreated)
     const QByteArray header = "category,title,number,vote,publisher,note,flag\r\n";
     struct Case {
         const char* name;
-        bool dataFolder;      // an empty zibaldon is there
+        bool dataFolder;  // an empty zibaldon is there
         QByteArray csv;
         QStringList args;
         int code;

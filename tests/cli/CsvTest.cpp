@@ -23,10 +23,18 @@ TEST(CsvReader, Table)
         {"LF and lone CR end rows too, no final break", "a\nb\rc", {{1, "a"}, {2, "b"}, {3, "c"}}},
         {"empty lines are no rows", "\r\n\na\r\n\r\n\nb\n", {{3, "a"}, {6, "b"}}},
         {"empty fields", ",,\r\n", {{1, "||"}}},
-        {"quoted comma, quote and line breaks", "\"x,y\",\"say \"\"hi\"\"\",\"l1\r\nl2\nl3\rl4\"\r\nz\r\n",
+        {"quoted comma, quote and line breaks",
+         "\"x,y\",\"say \"\"hi\"\"\",\"l1\r\nl2\nl3\rl4\"\r\nz\r\n",
          {{1, "x,y|say \"hi\"|l1\r\nl2\nl3\rl4"}, {5, "z"}}},
-        {"byte order mark skipped", "\xEF\xBB\xBF" "a\r\n", {{1, "a"}}},
-        {"not quite a byte order mark", "\xEF\xBC\x8C" "a\r\n", {{1, QString::fromUtf8("\xEF\xBC\x8C" "a")}}},
+        {"byte order mark skipped",
+         "\xEF\xBB\xBF"
+         "a\r\n",
+         {{1, "a"}}},
+        {"not quite a byte order mark",
+         "\xEF\xBC\x8C"
+         "a\r\n",
+         {{1, QString::fromUtf8("\xEF\xBC\x8C"
+                                "a")}}},
         {"quoted empty field", "\"\",b", {{1, "|b"}}},
         {"unbalanced quote", "a,\"open\r\nb,c\r\n", {{1, "a|open\r\nb,c\r\n"}}, "non sono mai chiuse"},
         {"quote inside an unquoted field", "a\"b,c\r\n", {{1, "a\"b|c"}}, "virgolette dentro la colonna 1"},
@@ -70,10 +78,14 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt)
         const char* in;
         const char* out;
     } cases[] = {
-        {"plain", "plain"},       {"", ""},
-        {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"l1\r\nl2", "\"l1\r\nl2\""}, {" lead", "\" lead\""},
-        {"tab\there", "\"tab\there\""}, {"città", "città"},
+        {"plain", "plain"},
+        {"", ""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"l1\r\nl2", "\"l1\r\nl2\""},
+        {" lead", "\" lead\""},
+        {"tab\there", "\"tab\there\""},
+        {"città", "città"},
     };
     for (const auto& c : cases) {
         QByteArray out;
@@ -88,9 +100,9 @@ TEST(CsvUtf8, InvalidSequencesAreFound)
         QByteArray bytes;
         qsizetype at;
     } cases[] = {
-        {"plain", -1},          {"citt\xC3\xA0", -1},        {"\xE2\x90\x8D", -1},   {"\xF0\x9F\x98\x80", -1},
-        {"citt\xE0", 4},        {"\xC3", 0},                 {"a\xC0\xAF", 1},       {"\xE0\x80\xAF", 0},
-        {"\xED\xA0\x80", 0},    {"\xF4\x90\x80\x80", 0},     {"\xFF", 0},            {"ab\x80", 2},
+        {"plain", -1}, {"citt\xC3\xA0", -1}, {"\xE2\x90\x8D", -1}, {"\xF0\x9F\x98\x80", -1}, {"citt\xE0", 4},
+        {"\xC3", 0},   {"a\xC0\xAF", 1},     {"\xE0\x80\xAF", 0},  {"\xED\xA0\x80", 0},      {"\xF4\x90\x80\x80", 0},
+        {"\xFF", 0},   {"ab\x80", 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Csv::invalidUtf8At(c.bytes), c.at) << c.bytes.toHex().constData();
@@ -100,8 +112,8 @@ TEST(CsvUtf8, InvalidSequencesAreFound)
 TEST(ExchangeText, StoredBytesAndCells)
 {
     const struct {
-        QByteArray stored;   // without the field's filling
-        QString cell;        // as the CSV holds it, unquoted
+        QByteArray stored;  // without the field's filling
+        QString cell;       // as the CSV holds it, unquoted
         bool quoted;
     } cases[] = {
         {"Citt\xE0", QString::fromUtf8("Città"), false},
@@ -136,9 +148,24 @@ TEST(ExchangeCells, FlagsAndNumbers)
     const struct {
         const char* cell;
         std::optional<qint16> flag;
-    } flags[] = {{"sì", -1}, {"SI", -1}, {" x ", -1}, {"1", -1}, {"-1", -1}, {"vero", -1}, {"no", 0}, {"", 0},
-                 {"0", 0},   {"False", 0}, {"&H2020", 0x2020}, {"&hffff", -1}, {"&H1", 1}, {"&H10000", std::nullopt},
-                 {"2", std::nullopt}, {"forse", std::nullopt}, {"&H", std::nullopt}, {"&H-1", std::nullopt}};
+    } flags[] = {{"sì", -1},
+                 {"SI", -1},
+                 {" x ", -1},
+                 {"1", -1},
+                 {"-1", -1},
+                 {"vero", -1},
+                 {"no", 0},
+                 {"", 0},
+                 {"0", 0},
+                 {"False", 0},
+                 {"&H2020", 0x2020},
+                 {"&hffff", -1},
+                 {"&H1", 1},
+                 {"&H10000", std::nullopt},
+                 {"2", std::nullopt},
+                 {"forse", std::nullopt},
+                 {"&H", std::nullopt},
+                 {"&H-1", std::nullopt}};
     for (const auto& f : flags)
         EXPECT_EQ(Exchange::flagFromCell(QString::fromUtf8(f.cell)), f.flag) << f.cell;
     for (const qint16 v : {qint16(-1), qint16(0), qint16(1), qint16(0x2020), qint16(-32768)})
@@ -147,10 +174,10 @@ TEST(ExchangeCells, FlagsAndNumbers)
     const struct {
         const char* cell;
         bool number;
-    } numbers[] = {{"", true},     {"12", true},    {" 12 ", true},  {"-3", true},   {"+4", true},
-                   {"12.5", true}, {".5", true},    {"1e3", true},   {"1D-2", true}, {"&HFF", true},
-                   {"&o17", true}, {"1 2", true},   {"12a", false},  {"abc", false}, {"1e", false},
-                   {"&O8", false}, {"&H", false},   {"1.2.3", false}, {"--1", false}, {"٣", false}};
+    } numbers[] = {{"", true},     {"12", true},  {" 12 ", true},   {"-3", true},   {"+4", true},
+                   {"12.5", true}, {".5", true},  {"1e3", true},    {"1D-2", true}, {"&HFF", true},
+                   {"&o17", true}, {"1 2", true}, {"12a", false},   {"abc", false}, {"1e", false},
+                   {"&O8", false}, {"&H", false}, {"1.2.3", false}, {"--1", false}, {"٣", false}};
     for (const auto& n : numbers)
         EXPECT_EQ(Exchange::isNumberText(QString::fromUtf8(n.cell)), n.number) << n.cell;
 }

@@ -4,9 +4,9 @@
 
 #include "store/Catalogue.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -35,8 +35,8 @@ TEST(EndToEnd, UsageFilesAndLocks)
     const struct {
         QStringList args;
         int code;
-        const char* out;   // a piece of standard output
-        const char* err;   // a piece of standard error
+        const char* out;  // a piece of standard output
+        const char* err;  // a piece of standard error
     } cases[] = {
         {{"--help"}, 0, "Uso: discario-cli COMANDO [opzioni]", ""},
         {{"export", "--help"}, 0, "--format csv|html", ""},
@@ -81,8 +81,9 @@ TEST(EndToEnd, UsageFilesAndLocks)
 TEST(EndToEnd, PipesBothWays)
 {
     TestDir source;
-    const QByteArray csv = "category,title,number,vote,publisher,note,flag\r\n"
-                           "Review,Città,1,2,Casa,\"a\r\nb\",sì\r\nMP3,Canzone,3,,,,\r\n";
+    const QByteArray csv =
+        "category,title,number,vote,publisher,note,flag\r\n"
+        "Review,Città,1,2,Casa,\"a\r\nb\",sì\r\nMP3,Canzone,3,,,,\r\n";
     const Ran in = cli({"import", "-"}, csv);
     EXPECT_EQ(in.code, 0) << in.err.toStdString();
     const Ran out = cli({"export"});
@@ -90,7 +91,8 @@ TEST(EndToEnd, PipesBothWays)
     EXPECT_EQ(out.out.toUtf8(), csv);
     const Ran bad = cli({"import", "-", "--dry-run"}, "category,title,number,vote,publisher,note,flag\nMP3,x\n");
     EXPECT_EQ(bad.code, 1);
-    EXPECT_TRUE(bad.err.contains(QStringLiteral("standard input, riga 2: 2 colonne invece di 7."))) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("standard input, riga 2: 2 colonne invece di 7.")))
+        << bad.err.toStdString();
     const Ran check = cli({"check"});
     EXPECT_EQ(check.code, 0) << check.out.toStdString();
 }

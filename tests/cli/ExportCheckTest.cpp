@@ -5,10 +5,10 @@
 
 #include "store/Catalogue.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -46,7 +46,8 @@ TEST(Export, CsvInFileOrderReadOnly)
                                          "Review,alfa,1,8,Casa,,sì\r\n"
                                          "Demo,<Demo>,1,,,\"a,b\",sì\r\n"));
     const CliResult one = runCli({"export", "--category", "DEMO", "--format", "csv"});
-    EXPECT_EQ(one.out, QString::fromUtf8("category,title,number,vote,publisher,note,flag\r\nDemo,<Demo>,1,,,\"a,b\",sì\r\n"));
+    EXPECT_EQ(one.out,
+              QString::fromUtf8("category,title,number,vote,publisher,note,flag\r\nDemo,<Demo>,1,,,\"a,b\",sì\r\n"));
     EXPECT_EQ(folderBytes(dir.path()), before);  // no category file created, none changed
 
     // Refusals: an unknown category, an output inside the catalogue folder.
@@ -104,7 +105,7 @@ struct CheckCase {
     const char* name;
     std::function<void(const TestDir&)> lay;
     int code;
-    const char* says;   // a piece of the report
+    const char* says;  // a piece of the report
 };
 
 TEST(Check, FindsWhatIsWrongAndNeverWrites)
@@ -179,7 +180,8 @@ TEST(Check, FixTagsRenumbersAndChangesNothingElse)
     dir.writeData("Share.dat", untidy);
     dir.writeData("Review.dat", file(kReview, {entry("r", 0)}));
     const CliResult r = runCli({"check", "--fix-tags"});
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Shareware: 2 etichette da rinumerare (elementi 2, 3)"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Shareware: 2 etichette da rinumerare (elementi 2, 3)")))
+        << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Etichette rinumerate in 1 sezione.")));
     EXPECT_EQ(r.code, Cli::kExitProblems);  // the partial record at the end is still there
     const QByteArray after = dir.readData("Share.dat");
@@ -195,7 +197,8 @@ TEST(Check, FixTagsRenumbersAndChangesNothingElse)
     EXPECT_TRUE(again.out.contains(QStringLiteral("Nessuna etichetta da rinumerare.")));
 
     dir.writeData("Share.dat", file(kShareware, {entry("a", 0), entry("b", 7)}));
-    EXPECT_TRUE(runCli({"check", "--fix-tags"}).out.contains(QStringLiteral("Shareware: 1 etichetta da rinumerare (elemento 2)")));
+    EXPECT_TRUE(runCli({"check", "--fix-tags"})
+                    .out.contains(QStringLiteral("Shareware: 1 etichetta da rinumerare (elemento 2)")));
 }
 
 TEST(Search, PrintsThePanelsReportWithPlainLineEnds)

@@ -7,10 +7,10 @@
 #include "store/Catalogue.h"
 #include "store/EntryInput.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -37,9 +37,9 @@ QByteArray someRecords(int cat, int n)
 
 struct Refusal {
     const char* name;
-    QByteArray csv;        // the whole file
-    long long line;        // the line named
-    const char* says;      // a piece of the reason
+    QByteArray csv;    // the whole file
+    long long line;    // the line named
+    const char* says;  // a piece of the reason
 };
 
 TEST(Import, EveryRefusalWritesNothingAndNamesTheLine)
@@ -54,7 +54,8 @@ TEST(Import, EveryRefusalWritesNothingAndNamesTheLine)
          "la colonna 8 non ha nome nell'intestazione, ma contiene \"x\""},
         {"unbalanced quotes", kHeader + ok + "Review,\"a,1,2,p,n,no\r\n" + ok, 3, "non sono mai chiuse"},
         {"quote inside a field", kHeader + "Review,a\"b,1,2,p,n,no\r\n", 2, "virgolette dentro la colonna 2"},
-        {"not UTF-8", kHeader + "Review,Citt\xE0,1,2,p,n,no\r\n", 2, "la colonna \"Titolo\" non è testo UTF-8 (byte 0xe0"},
+        {"not UTF-8", kHeader + "Review,Citt\xE0,1,2,p,n,no\r\n", 2,
+         "la colonna \"Titolo\" non è testo UTF-8 (byte 0xe0"},
         {"character the code page lacks", kHeader + "Review,Ж,1,2,p,n,no\r\n", 2, "U+0416"},
         {"number out of range", kHeader + "Review,a,40000,2,p,n,no\r\n", 2, "compreso fra -32768 e 32767"},
         {"vote out of range after rounding", kHeader + "Review,a,1,32767.5,p,n,no\r\n", 2,
@@ -71,9 +72,9 @@ TEST(Import, EveryRefusalWritesNothingAndNamesTheLine)
          "\"Titolo\" è troppo lungo: 142 caratteri, al massimo 141"},
         {"publisher too long", kHeader + "Review,a,1,2," + QByteArray(101, 'p') + ",n,no\r\n", 2,
          "\"Distributore / Casa produttrice\" è troppo lungo"},
-        {"note too long with its line break", kHeader + "Review,a,1,2,p,\"" + QByteArray(499, 'n') + "\n" +
-                                                  QByteArray(500, 'n') + "\",no\r\n",
-         2, "\"Note\" è troppo lungo: 1001 caratteri, al massimo 1000"},
+        {"note too long with its line break",
+         kHeader + "Review,a,1,2,p,\"" + QByteArray(499, 'n') + "\n" + QByteArray(500, 'n') + "\",no\r\n", 2,
+         "\"Note\" è troppo lungo: 1001 caratteri, al massimo 1000"},
         {"a column the category lacks", kHeader + "Preview,a,1,5,p,n,\r\n", 2,
          "la sezione Preview non ha la colonna \"Voto\""},
         {"a flag that is none", kHeader + "Demo,a,1,,,n,forse\r\n", 2,
@@ -81,7 +82,8 @@ TEST(Import, EveryRefusalWritesNothingAndNamesTheLine)
         {"no header", ok + ok, 1, "la prima riga deve essere l'intestazione"},
         {"an unknown column, named", "category,title,Prezzo\r\nReview,a,3\r\n", 1,
          "colonna sconosciuta nell'intestazione: \"Prezzo\""},
-        {"a column named twice", "title,category,Titolo\r\nReview,a,b\r\n", 1, "la colonna \"Titolo\" compare due volte"},
+        {"a column named twice", "title,category,Titolo\r\nReview,a,b\r\n", 1,
+         "la colonna \"Titolo\" compare due volte"},
         {"no category column", "title,number\r\na,1\r\n", 1, "manca la colonna \"Sezione\" (category)"},
         {"empty file", "", 1, "il file è vuoto"},
         {"category full", kHeader + "Shareware,a,1,,,n,\r\nShareware,b,1,,,n,\r\n", 3,
@@ -98,7 +100,8 @@ TEST(Import, EveryRefusalWritesNothingAndNamesTheLine)
         writeFile(dir.path() + "/in.csv", c.csv);
         const auto before = folderBytes(dir.dataPath());
         for (const bool dry : {true, false}) {
-            const CliResult r = runCli(dry ? QStringList{"import", "--dry-run", "in.csv"} : QStringList{"import", "in.csv"});
+            const CliResult r = runCli(dry ? QStringList{"import", "--dry-run", "in.csv"}
+                                           : QStringList{"import", "in.csv"});
             EXPECT_EQ(r.code, Cli::kExitProblems) << r.err.toStdString();
             const QString expected = QStringLiteral("in.csv, riga %1: ").arg(c.line);
             const qsizetype at = r.err.indexOf(expected);
@@ -124,7 +127,8 @@ TEST(Import, EveryBadRowIsListedAndAFreshFolderStaysEmpty)
     EXPECT_EQ(r.err.count(QStringLiteral("in.csv, riga 5:")), 2) << r.err.toStdString();  // number and vote
     EXPECT_EQ(r.err.count(QStringLiteral("in.csv, riga 7:")), 1);  // the row that starts on line 7
     EXPECT_TRUE(r.err.contains(QStringLiteral("Le sezioni sono: Review, Preview,")));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Lettura: separatore virgola (trovato nell'intestazione), testo UTF-8.")));
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("Lettura: separatore virgola (trovato nell'intestazione), testo UTF-8.")));
     EXPECT_TRUE(r.err.contains(QStringLiteral("3 righe del file hanno problemi")));
     EXPECT_FALSE(QDir(dir.dataPath()).exists());
 }
@@ -152,8 +156,8 @@ TEST(Import, SameBytesAsTheProgramsAdd)
         EntryTexts texts;
         QByteArray row;
     };
-    auto texts = [](const char* title, const char* number, const char* vote, const char* publisher,
-                    const char* note, bool flag) {
+    auto texts = [](const char* title, const char* number, const char* vote, const char* publisher, const char* note,
+                    bool flag) {
         EntryTexts t;
         t.title = QString::fromUtf8(title);
         t.number = QString::fromUtf8(number);
@@ -271,7 +275,8 @@ TEST(Import, AppendsAfterWhatIsThereAndDryRunWritesNothing)
     const auto before = folderBytes(dir.path());
     const CliResult dry = runCli({"import", "in.csv", "--dry-run"});
     EXPECT_EQ(dry.code, 0);
-    EXPECT_TRUE(dry.out.contains(QStringLiteral("2 righe si possono importare (Review 1, Wads 1)"))) << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.contains(QStringLiteral("2 righe si possono importare (Review 1, Wads 1)")))
+        << dry.out.toStdString();
     EXPECT_EQ(folderBytes(dir.path()), before);
 
     ASSERT_EQ(runCli({"import", "in.csv"}).code, 0);
@@ -307,43 +312,53 @@ TEST(Import, LockedOrMissingCatalogueAndStandardInput)
 // read the file.
 TEST(Import, SpreadsheetFilesGiveTheExportsRecords)
 {
-    const QByteArray standard = kHeader + "Review,Grim Fandango,45,9,Zefiro,\"nota\r\nseconda\",sì\r\n"
-                                          "Shareware,Città,12,,,,\r\nSpeciali e varie,Vario,1000,,,,\r\n";
+    const QByteArray standard = kHeader +
+                                "Review,Grim Fandango,45,9,Zefiro,\"nota\r\nseconda\",sì\r\n"
+                                "Shareware,Città,12,,,,\r\nSpeciali e varie,Vario,1000,,,,\r\n";
     const struct {
         const char* name;
         QByteArray csv;
         QStringList options;
-        const char* says;   // how the file was read
+        const char* says;  // how the file was read
     } cases[] = {
         {"semicolons, found in the header",
          "category;title;number;vote;publisher;note;flag\r\nReview;Grim Fandango;45;9;Zefiro;\"nota\nseconda\";sì\r\n"
          "Shareware;Città;12;;;;\r\nSpeciali e varie;Vario;1.000;;;;\r\n",
-         {}, "separatore punto e virgola (trovato nell'intestazione), testo UTF-8"},
+         {},
+         "separatore punto e virgola (trovato nell'intestazione), testo UTF-8"},
         {"tabs, found in the header",
-         "category\ttitle\tnumber\tvote\tpublisher\tnote\tflag\nReview\tGrim Fandango\t45\t9\tZefiro\t\"nota\nseconda\"\tsì\n"
+         "category\ttitle\tnumber\tvote\tpublisher\tnote\tflag\nReview\tGrim "
+         "Fandango\t45\t9\tZefiro\t\"nota\nseconda\"\tsì\n"
          "Shareware\tCittà\t12\t\t\t\t\nSpeciali e varie\tVario\t1000\t\t\t\t\n",
-         {}, "separatore tabulazione (trovato nell'intestazione)"},
+         {},
+         "separatore tabulazione (trovato nell'intestazione)"},
         {"the separator given, Italian numbers",
          "category;title;number;vote;publisher;note;flag\r\nReview;Grim Fandango;45,0;9;Zefiro;\"nota\nseconda\";sì\r\n"
          "Shareware;Città;12,5;;;;\r\nSpeciali e varie;Vario;1.000;;;;\r\n",
-         {"--separator", ";"}, "separatore punto e virgola (da --separator)"},
+         {"--separator", ";"},
+         "separatore punto e virgola (da --separator)"},
         {"Italian labels in another order, case and blanks aside, optional columns missing",
          " NOTE ,Titolo,sezione,Numero ZQK,Voto,Distributore / Casa produttrice,recensione in breve\r\n"
          "\"nota\nseconda\",Grim Fandango,Review,45,9,Zefiro,sì\r\n"
          ",Città,Shareware,12,,,\r\n,Vario,Speciali e varie,1000,,,\r\n",
-         {}, "separatore virgola"},
+         {},
+         "separatore virgola"},
         {"trailing empty columns with empty headers",
          kHeader.trimmed() + ",,\r\nReview,Grim Fandango,45,9,Zefiro,\"nota\r\nseconda\",sì,,\r\n"
                              "Shareware,Città,12,,,,,,\r\nSpeciali e varie,Vario,1000,,,,,,\r\n",
-         {}, "separatore virgola"},
+         {},
+         "separatore virgola"},
         {"Windows-1252, when told",
          kHeader + "Review,Grim Fandango,45,9,Zefiro,\"nota\r\nseconda\",s\xEC\r\nShareware,Citt\xE0,12,,,,\r\n"
                    "Speciali e varie,Vario,1000,,,,\r\n",
-         {"--encoding", "windows-1252"}, "testo Windows-1252"},
+         {"--encoding", "windows-1252"},
+         "testo Windows-1252"},
         {"categories by tab caption and file name, case aside",
-         "title,category,number,vote,publisher,note,flag\r\nGrim Fandango,REVIEW.DAT,45,9,Zefiro,\"nota\r\nseconda\",sì\r\n"
+         "title,category,number,vote,publisher,note,flag\r\nGrim "
+         "Fandango,REVIEW.DAT,45,9,Zefiro,\"nota\r\nseconda\",sì\r\n"
          "Città,free/shareware,12,,,,\r\nVario,Speciali e vari,1000,,,,\r\n",
-         {}, "separatore virgola"},
+         {},
+         "separatore virgola"},
     };
     TestDir reference;
     writeFile(reference.path() + "/in.csv", standard);
@@ -356,7 +371,8 @@ TEST(Import, SpreadsheetFilesGiveTheExportsRecords)
         const CliResult r = runCli(QStringList{"import", "in.csv"} + c.options);
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.says))) << r.out.toStdString();
-        EXPECT_TRUE(r.out.contains(QStringLiteral("Importate 3 righe (Review 1, Shareware 1, Speciali e varie 1)."))) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Importate 3 righe (Review 1, Shareware 1, Speciali e varie 1).")))
+            << r.out.toStdString();
         for (const auto& [path, bytes] : expected)
             EXPECT_EQ(dir.readData(QFileInfo(path).fileName()), bytes) << path.toStdString();
     }
@@ -368,8 +384,9 @@ TEST(Import, AWindows1252FileIsNamedAsSuch)
     writeFile(dir.path() + "/in.csv", kHeader + "Review,Citt\xE0,1,2,p,n,no\r\nReview,Perch\xE9,1,2,p,n,no\r\n");
     const CliResult r = runCli({"import", "in.csv"});
     EXPECT_EQ(r.code, Cli::kExitProblems);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Il file non è UTF-8, ma si legge come Windows-1252 (riga 2: \"Città\"): "
-                                              "se è stato salvato così, riprovare con --encoding windows-1252.")))
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("Il file non è UTF-8, ma si legge come Windows-1252 (riga 2: \"Città\"): "
+                                      "se è stato salvato così, riprovare con --encoding windows-1252.")))
         << r.err.toStdString();
     // Bytes Windows-1252 leaves undefined: it does not read as Windows-1252 either.
     writeFile(dir.path() + "/in.csv", kHeader + "Review,Citt\x81,1,2,p,n,no\r\n");
@@ -409,8 +426,9 @@ TEST(Import, RowsIdenticalToPresentEntriesAreWarnedOrSkipped)
     // check names what the import doubled.
     const CliResult check = runCli({"check"});
     EXPECT_EQ(check.code, Cli::kExitProblems);
-    EXPECT_TRUE(check.out.contains(QStringLiteral("Review (Review.dat): 4 elementi\n  - elementi identici (titolo, "
-                                                  "numero e il resto; l'etichetta a parte) in 2 coppie: 1 e 3, 2 e 4")))
+    EXPECT_TRUE(
+        check.out.contains(QStringLiteral("Review (Review.dat): 4 elementi\n  - elementi identici (titolo, "
+                                          "numero e il resto; l'etichetta a parte) in 2 coppie: 1 e 3, 2 e 4")))
         << check.out.toStdString();
     EXPECT_TRUE(check.out.contains(QStringLiteral("in 1 coppia: 1 e 2"))) << check.out.toStdString();
 }
@@ -420,7 +438,8 @@ TEST(Import, OneIsSingular)
 {
     TestDir dir;
     writeFile(dir.path() + "/in.csv", kHeader + "Review,a,1,2,,,no\r\n");
-    EXPECT_TRUE(runCli({"import", "--dry-run", "in.csv"}).out.contains(QStringLiteral("Verifica riuscita: 1 riga si può importare (Review 1).")));
+    EXPECT_TRUE(runCli({"import", "--dry-run", "in.csv"})
+                    .out.contains(QStringLiteral("Verifica riuscita: 1 riga si può importare (Review 1).")));
     EXPECT_TRUE(runCli({"import", "in.csv"}).out.contains(QStringLiteral("Importata 1 riga (Review 1).")));
     writeFile(dir.path() + "/in.csv", kHeader + "Review\r\n");
     const CliResult bad = runCli({"import", "in.csv"});

@@ -41,7 +41,12 @@ protected:
                                                          entry("Nota lunga", 1, 7, "",
                                                                "una lunga nota che nomina il d\xADrago bianco e il "
                                                                "DR\xC0GO nero, e altro ancora")}));
-        dir_.writeData("Demo.dat", records(kDemo, {entry("\xDC" "ber Stra\xDF" "e", 0, -3, "", "Z\xC9" "FIRO")}));
+        dir_.writeData("Demo.dat", records(kDemo, {entry("\xDC"
+                                                         "ber Stra\xDF"
+                                                         "e",
+                                                         0, -3, "",
+                                                         "Z\xC9"
+                                                         "FIRO")}));
     }
     TestDir dir_;
 };
@@ -62,30 +67,41 @@ TEST_F(ListTest, Questions)
          "Demo                 -3  Über Straße\n"
          "Shareware            45  Drago\n"
          "Shareware             7  Nota lunga\n"},
-        {"one number", {"--number", "45"},
-         "Review               45  Città di vetro\nReview               45  Grim Fandango\nShareware            45  Drago\n"},
+        {"one number",
+         {"--number", "45"},
+         "Review               45  Città di vetro\nReview               45  Grim Fandango\nShareware            45  "
+         "Drago\n"},
         {"a range", {"--number", "40-44"}, "Review               44  zeta\n"},
-        {"a range from a negative number", {"--number", "-5-12"},
+        {"a range from a negative number",
+         {"--number", "-5-12"},
          "Review               12  Alfa\nDemo                 -3  Über Straße\nShareware             7  Nota lunga\n"},
-        {"a category by its tab caption", {"--category", "free/shareware"},
+        {"a category by its tab caption",
+         {"--category", "free/shareware"},
          "Shareware            45  Drago\nShareware             7  Nota lunga\n"},
-        {"a soft hyphen inside a word of a long note", {"--text", "IL DRAGO BIANCO"},
+        {"a soft hyphen inside a word of a long note",
+         {"--text", "IL DRAGO BIANCO"},
          "Shareware             7  Nota lunga\n"},
         {"the accented spelling in the long note", {"--text", "e il dràgo n"}, "Shareware             7  Nota lunga\n"},
-        {"text without accents finds the title and the note", {"--text", "CITTA"},
+        {"text without accents finds the title and the note",
+         {"--text", "CITTA"},
          "Review               12  Alfa\nReview               45  Città di vetro\n"},
-        {"text in the publisher, accents the other way", {"--text", "zéfiro"},
+        {"text in the publisher, accents the other way",
+         {"--text", "zéfiro"},
          "Review               45  Città di vetro\nDemo                 -3  Über Straße\n"},
         {"ß is ss, Ü is u", {"--text", "uber strasse"}, "Demo                 -3  Über Straße\n"},
-        {"a letter the code page lacks stands for its base letter", {"--text", "drāgo"},
+        {"a letter the code page lacks stands for its base letter",
+         {"--text", "drāgo"},
          "Shareware            45  Drago\nShareware             7  Nota lunga\n"},
-        {"filters together", {"--text", "a", "--number", "45", "--category", "Review"},
+        {"filters together",
+         {"--text", "a", "--number", "45", "--category", "Review"},
          "Review               45  Città di vetro\nReview               45  Grim Fandango\n"},
         {"nothing found", {"--text", "qxz"}, "Nessun elemento trovato.\n"},
-        {"CSV rows of the export", {"--number", "45", "--format", "csv", "--category", "review.dat"},
+        {"CSV rows of the export",
+         {"--number", "45", "--format", "csv", "--category", "review.dat"},
          "category,title,number,vote,publisher,note,flag\r\n"
          "Review,Città di vetro,45,0,Zefiro,,no\r\nReview,Grim Fandango,45,0,,,no\r\n"},
-        {"CSV finding nothing has its header", {"--text", "qxz", "--format", "csv"},
+        {"CSV finding nothing has its header",
+         {"--text", "qxz", "--format", "csv"},
          "category,title,number,vote,publisher,note,flag\r\n"},
     };
     const auto before = folderBytes(dir_.path());
@@ -104,26 +120,30 @@ TEST_F(ListTest, Questions)
 // field; and a match in the last bytes of the file counts.
 TEST_F(ListTest, MatchesStayInsideOneTextField)
 {
-    const QByteArray title = QByteArray(138, '-') + "xyz";                  // the title's last 141st character
-    const QByteArray publisher = QByteArray(97, '.') + "pqr";               // right before the note
-    const QByteArray lastNote = QByteArray(996, ' ') + "fine";              // the file's last bytes
-    Record r = entry(title, 0, 0x6464, publisher, "stu drago");             // number bytes "dd"
-    r.vote = 0x6767;                                                         // vote bytes "gg"
+    const QByteArray title = QByteArray(138, '-') + "xyz";       // the title's last 141st character
+    const QByteArray publisher = QByteArray(97, '.') + "pqr";    // right before the note
+    const QByteArray lastNote = QByteArray(996, ' ') + "fine";   // the file's last bytes
+    Record r = entry(title, 0, 0x6464, publisher, "stu drago");  // number bytes "dd"
+    r.vote = 0x6767;                                             // vote bytes "gg"
     // A character the collator passes over right after the first letter,
     // and after the second: both still match.
     dir_.writeData("Hardware.dat", records(kHardware, {r, entry("Secondo", 1, 3, "", "la d\xADrago"),
-                                                       entry("Terzo", 2, 4, "", "la dr\xAD" "ago"),
+                                                       entry("Terzo", 2, 4, "",
+                                                             "la dr\xAD"
+                                                             "ago"),
                                                        entry("Ultimo", 3, 2, "", lastNote)}));
     const struct {
         const char* text;
         const char* out;
     } cases[] = {
-        {"xyz", "Hardware          25700  " "-----------"},
-        {"xyz 0", ""},        // into the tag
-        {"pqrstu", ""},       // from the publisher into the note
-        {"dd", ""},           // the number
-        {"gg", ""},           // the vote
-        {"drago ", ""},       // into the filling blanks
+        {"xyz",
+         "Hardware          25700  "
+         "-----------"},
+        {"xyz 0", ""},   // into the tag
+        {"pqrstu", ""},  // from the publisher into the note
+        {"dd", ""},      // the number
+        {"gg", ""},      // the vote
+        {"drago ", ""},  // into the filling blanks
         {"drago", "xyz\nHardware              3  Secondo\nHardware              4  Terzo\n"},
         {"fine", "Hardware              2  Ultimo"},
     };

@@ -10,9 +10,9 @@
 #include "edit/EditCommands.h"
 #include "support/FaultEnv.h"
 
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <functional>
-#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 

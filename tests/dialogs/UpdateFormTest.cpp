@@ -169,9 +169,9 @@ TEST(KeyPressCode, MapsKeysToTheCodesTheHandlersKnow)
         QString text;
         int code;
     } cases[] = {
-        {Qt::Key_Plus, ctrl, QStringLiteral("+"), 29},                        // Italian "+" key
-        {Qt::Key_BracketRight, ctrl, QStringLiteral("\x1d"), 29},             // the same key on a US layout
-        {Qt::Key_Equal, ctrl, QStringLiteral("="), 29},                       // the US "+" key
+        {Qt::Key_Plus, ctrl, QStringLiteral("+"), 29},             // Italian "+" key
+        {Qt::Key_BracketRight, ctrl, QStringLiteral("\x1d"), 29},  // the same key on a US layout
+        {Qt::Key_Equal, ctrl, QStringLiteral("="), 29},            // the US "+" key
         {Qt::Key_Plus, ctrl | Qt::KeypadModifier, QStringLiteral("+"), 29},
         {Qt::Key_Minus, ctrl, QStringLiteral("-"), 31},
         {Qt::Key_N, ctrl, QStringLiteral("\x0e"), 14},
@@ -562,10 +562,8 @@ TEST_F(UpdateFormTest, BlanksAreRefusedInNumberAndVoteOnlyWhenTyped)
         const char* typed;
         const char* result;
     } cases[] = {
-        {&UpdateForm::txtupnumb, " 1 2 ", "12"},
-        {&UpdateForm::txtupvoto, " 4 ", "4"},
-        {&UpdateForm::txtupnumb, "-1.5e+2a", "-1.5e+2a"},
-        {&UpdateForm::txtuptitle, "a b ", "a b "},
+        {&UpdateForm::txtupnumb, " 1 2 ", "12"},          {&UpdateForm::txtupvoto, " 4 ", "4"},
+        {&UpdateForm::txtupnumb, "-1.5e+2a", "-1.5e+2a"}, {&UpdateForm::txtuptitle, "a b ", "a b "},
         {&UpdateForm::txtupcasa, "x y", "x y"},
     };
     open(Offer{}, [&](UpdateForm* f) {
@@ -805,16 +803,16 @@ TEST_F(UpdateFormTest, NumberShortcutTypesTheLastNumberWhileModifyingThreeCatego
         {"Modifica Patch", 4, "45", "Anche ", "Anche 45"},
         {"Modifica Soluzioni", 4, "45", "uno, ", "uno, 45"},
         {"Modifica Cheats", 4, "45", "\x0e", " 45"},
-        {"Modifica Cheats", 4, "45", "manche ", "manche 45"},      // not tied to words
-        {"Modifica Cheats", 4, "45", "anche  ", "anche 45 "},      // the history was emptied
-        {"Modifica Cheats", 4, "45", "ancx\bhe ", "anche 45"},     // a corrected typo
+        {"Modifica Cheats", 4, "45", "manche ", "manche 45"},   // not tied to words
+        {"Modifica Cheats", 4, "45", "anche  ", "anche 45 "},   // the history was emptied
+        {"Modifica Cheats", 4, "45", "ancx\bhe ", "anche 45"},  // a corrected typo
         {"Modifica Cheats", 4, "45", "ANCHE ", "ANCHE "},
         {"Modifica Cheats", 4, " 7 ", "anche ", "anche 7"},
-        {"Modifica Cheats", 4, "12abc", "anche ", "anche 12"},    // its leading number
-        {"Modifica Cheats", 4, "abc", "anche ", "anche "},        // no number: the blank goes in
+        {"Modifica Cheats", 4, "12abc", "anche ", "anche 12"},  // its leading number
+        {"Modifica Cheats", 4, "abc", "anche ", "anche "},      // no number: the blank goes in
         {"Modifica Cheats", 4, "&HFF", "anche ", "anche 255"},
-        {"Modifica Cheats", 4, "&H\u0663", "anche ", "anche "},   // not a hexadecimal digit
-        {"Modifica Cheats", 4, "", "anche ", "anche "},           // no add dialog yet
+        {"Modifica Cheats", 4, "&H\u0663", "anche ", "anche "},  // not a hexadecimal digit
+        {"Modifica Cheats", 4, "", "anche ", "anche "},          // no add dialog yet
         {"Inserimento Cheats", 4, "45", "anche ", "anche "},
         {"Inserimento Cheats", 4, "45", "\x0e", ""},
         {"Modifica Trainers", 4, "45", "anche ", "anche "},
@@ -869,12 +867,9 @@ TEST_F(UpdateFormTest, ReleasingOverTheDragBarGivesTheFocusBack)
             Qt::MouseButton button;
             bool keepsFocus;  // else the focus has gone to a button, which is not remembered
         } cases[] = {
-            {f->txtupcasa(0), Qt::LeftButton, false},
-            {f->txtupcasa(0), Qt::LeftButton, true},
-            {f->txtupnote(0), Qt::RightButton, false},
-            {f->txtupnote(0), Qt::LeftButton, true},
-            {f->txtuptitle(0), Qt::LeftButton, false},
-            {f->chkup(0), Qt::LeftButton, false},
+            {f->txtupcasa(0), Qt::LeftButton, false},  {f->txtupcasa(0), Qt::LeftButton, true},
+            {f->txtupnote(0), Qt::RightButton, false}, {f->txtupnote(0), Qt::LeftButton, true},
+            {f->txtuptitle(0), Qt::LeftButton, false}, {f->chkup(0), Qt::LeftButton, false},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.remembered->objectName().toStdString() << " " << c.keepsFocus);

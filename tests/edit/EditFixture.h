@@ -97,8 +97,8 @@ protected:
 inline void PrintTo(const Record& r, std::ostream* os)
 {
     *os << "{title \"" << r.title.toStdString() << "\" number " << r.number << " vote " << r.vote << " publisher \""
-        << r.publisher.trimmed().toStdString() << "\" note \"" << r.note.trimmed().toStdString() << "\" flag "
-        << r.flag << "}";
+        << r.publisher.trimmed().toStdString() << "\" note \"" << r.note.trimmed().toStdString() << "\" flag " << r.flag
+        << "}";
 }
 
 // A record of any layout with every field set, so that mappings show.

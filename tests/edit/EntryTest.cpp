@@ -431,7 +431,7 @@ TEST_F(Entry, FailedWritesAreReportedAndChangeNothing)
     const QByteArray before = fileBytes(kReview);
     struct Route {
         const char* button;
-        int row;              // -1: no selection needed
+        int row;                // -1: no selection needed
         long long failingCall;  // the write of the record, counted from O&K
     };
     for (const Route& r : {Route{"UpdateButt", -1, 1}, Route{"modifybutt", 1, 2}}) {

@@ -7,12 +7,12 @@
 
 #include "dialogs/UpdateForm.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,15 +27,15 @@ struct CommandCase {
 class Rig : public EditFixture {
 public:
     void TestBody() override {}
-    using EditFixture::SetUp;
-    using EditFixture::TearDown;
+    using EditFixture::chooserClicks;
+    using EditFixture::fileBytes;
     using EditFixture::load;
     using EditFixture::press;
     using EditFixture::selectTitle;
-    using EditFixture::chooserClicks;
-    using EditFixture::fileBytes;
-    using FormFixture::form;
+    using EditFixture::SetUp;
+    using EditFixture::TearDown;
     using FormFixture::faults;
+    using FormFixture::form;
     using FormFixture::messages;
 
     void prepareFiles()
@@ -151,8 +151,8 @@ TEST(FaultCommands, FailureAtEveryStepIsToldAndLosesNothing)
         }
         for (FaultEnv::Mode mode : {FaultEnv::Mode::FailOnce, FaultEnv::Mode::FailFrom}) {
             for (long long n = 1; n <= calls; ++n, ++tried) {
-                const std::string where =
-                    std::string(cc.name) + (mode == FaultEnv::Mode::FailOnce ? " once@" : " from@") + std::to_string(n);
+                const std::string where = std::string(cc.name) +
+                                          (mode == FaultEnv::Mode::FailOnce ? " once@" : " from@") + std::to_string(n);
                 Rig t;
                 ASSERT_TRUE(t.start(cc.name, {kShareware + 1, 0})) << where;  // if the append fails, Annulla
                 const std::map<int, QByteArray> before = t.snapshot();

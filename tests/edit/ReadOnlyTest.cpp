@@ -6,9 +6,9 @@
 #include "browse/SearchPanel.h"
 #include "browse/TabStrip.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QLineEdit>
-#include <sys/stat.h>
 
 namespace {
 
@@ -105,8 +105,9 @@ TEST_F(ReadOnly, AddRefusesBeforeTheDialogWhenTheFileCannotBeOpened)
         press("UpdateButt");
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[1].icon, Modal::Icon::Critical);
-        EXPECT_TRUE(messages[1].text.startsWith("Impossibile aprire la sezione Shareware: non vi si può "
-                                                "aggiungere nulla."))
+        EXPECT_TRUE(
+            messages[1].text.startsWith("Impossibile aprire la sezione Shareware: non vi si può "
+                                        "aggiungere nulla."))
             << messages[1].text.toStdString();
         EXPECT_TRUE(messages[1].text.contains(c.why));
         EXPECT_FALSE(QFileInfo(path).isFile());

@@ -155,10 +155,10 @@ TEST_F(Remove, EveryCommandWithoutSelectionOnlySaysSo)
         std::function<void()> run;
     };
     const Route routes[] = {
-        {"modifybutt", [&] { press("modifybutt"); }},   {"removebutt", [&] { press("removebutt"); }},
-        {"copybutt", [&] { press("copybutt"); }},       {"movebutt", [&] { press("movebutt"); }},
+        {"modifybutt", [&] { press("modifybutt"); }},     {"removebutt", [&] { press("removebutt"); }},
+        {"copybutt", [&] { press("copybutt"); }},         {"movebutt", [&] { press("movebutt"); }},
         {"editmodifica", [&] { popup("editmodifica"); }}, {"editrimuovi", [&] { popup("editrimuovi"); }},
-        {"editcopia", [&] { popup("editcopia"); }},     {"editsposta", [&] { popup("editsposta"); }},
+        {"editcopia", [&] { popup("editcopia"); }},       {"editsposta", [&] { popup("editsposta"); }},
     };
     for (const Route& r : routes) {
         SCOPED_TRACE(r.name);

@@ -15,7 +15,10 @@ namespace {
 using Transfer = EditFixture;
 
 constexpr int kAnnulla = 0;
-int buttonOf(int cat) { return cat + 1; }
+int buttonOf(int cat)
+{
+    return cat + 1;
+}
 
 TEST_F(Transfer, NoAtTheQuestionShowsNoChooser)
 {
@@ -30,8 +33,7 @@ TEST_F(Transfer, NoAtTheQuestionShowsNoChooser)
         answers = {Modal::Answer::No};
         press(button);
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text,
-                  QString(button == QByteArray("copybutt") ? "Copiare" : "Spostare") + "\n\ra ?");
+        EXPECT_EQ(messages[0].text, QString(button == QByteArray("copybutt") ? "Copiare" : "Spostare") + "\n\ra ?");
         EXPECT_EQ(messages[0].icon, Modal::Icon::Question);
     }
     EXPECT_EQ(fileBytes(kReview), before);

@@ -76,8 +76,8 @@ TEST(Artwork, EveryCategoryHasItsOwnIcon)
 
 TEST(Artwork, ButtonBarPictures)
 {
-    for (const char* name : {"movebutt", "copybutt", "modifybutt", "removebutt", "UpdateButt",
-                             "AboutButt", "ExitButt", "fndfrbutt"}) {
+    for (const char* name :
+         {"movebutt", "copybutt", "modifybutt", "removebutt", "UpdateButt", "AboutButt", "ExitButt", "fndfrbutt"}) {
         SCOPED_TRACE(name);
         const QIcon icon = Artwork::buttonIcon(QString::fromLatin1(name));
         ASSERT_FALSE(icon.isNull());
@@ -116,4 +116,4 @@ TEST(Artwork, PicturesAreDrawnOnce)
     EXPECT_EQ(Artwork::windowIcon(3).cacheKey(), Artwork::windowIcon(3).cacheKey());
 }
 
-} // namespace
+}  // namespace

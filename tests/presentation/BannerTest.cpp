@@ -60,4 +60,4 @@ TEST(Banner, TimerDrivesTheTick)
     EXPECT_EQ(banner.timer()->interval(), 1000);
 }
 
-} // namespace
+}  // namespace

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,10 +18,8 @@ void click(QWidget& widget, QPoint at)
 {
     const QPointF local(at);
     const QPointF global = widget.mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&widget, &press);
     QApplication::sendEvent(&widget, &release);
 }
@@ -51,7 +49,7 @@ TEST(SplashForm, IsAFramelessFixedWindow)
 // the main window is shown exactly once, whatever comes afterwards.
 TEST(SplashForm, LeavesOnceByTimerOrClick)
 {
-    TestDir cwd; // no Data folder: the splash shows silently
+    TestDir cwd;  // no Data folder: the splash shows silently
     for (const bool timerFirst : {true, false}) {
         SCOPED_TRACE(timerFirst ? "timer first" : "click first");
         int shown = 0;
@@ -103,7 +101,8 @@ TEST(SplashForm, FindsTheStartSoundWhateverTheCase)
         SCOPED_TRACE(c.file);
         QTemporaryDir base;
         ASSERT_TRUE(QDir(base.path()).mkdir(QString::fromLatin1(c.folder)));
-        const QString expected = QDir(base.path()).filePath(QString::fromLatin1(c.folder) + '/' + QString::fromLatin1(c.file));
+        const QString expected = QDir(base.path())
+                                     .filePath(QString::fromLatin1(c.folder) + '/' + QString::fromLatin1(c.file));
         touch(expected);
         EXPECT_EQ(SplashForm::findStartSound(base.path()), QFileInfo(expected).absoluteFilePath());
     }
@@ -129,18 +128,18 @@ TEST(SplashForm, MissingStartSoundIsEmpty)
 {
     QTemporaryDir base;
     const QDir dir(base.path());
-    EXPECT_TRUE(SplashForm::findStartSound(base.path()).isEmpty()); // no folder
+    EXPECT_TRUE(SplashForm::findStartSound(base.path()).isEmpty());  // no folder
 
     ASSERT_TRUE(dir.mkdir(QStringLiteral("Data")));
     touch(dir.filePath(QStringLiteral("Data/other.wav")));
-    EXPECT_TRUE(SplashForm::findStartSound(base.path()).isEmpty()); // no file
+    EXPECT_TRUE(SplashForm::findStartSound(base.path()).isEmpty());  // no file
 
     ASSERT_TRUE(dir.mkdir(QStringLiteral("Data/discario.wav")));
-    EXPECT_TRUE(SplashForm::findStartSound(base.path()).isEmpty()); // a folder of that name
+    EXPECT_TRUE(SplashForm::findStartSound(base.path()).isEmpty());  // a folder of that name
 
     QTemporaryDir other;
     touch(QDir(other.path()).filePath(QStringLiteral("data")));
-    EXPECT_TRUE(SplashForm::findStartSound(other.path()).isEmpty()); // "data" is a file
+    EXPECT_TRUE(SplashForm::findStartSound(other.path()).isEmpty());  // "data" is a file
 }
 
 TEST(SplashForm, UnplayableSoundStaysSilent)
@@ -156,4 +155,4 @@ TEST(SplashForm, UnplayableSoundStaysSilent)
     EXPECT_EQ(shown, 1);
 }
 
-} // namespace
+}  // namespace

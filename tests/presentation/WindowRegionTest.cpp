@@ -17,9 +17,7 @@ TEST_P(WindowRegionPixels, MatchesTheOutline)
     EXPECT_EQ(region.contains(GetParam().pixel), GetParam().inside);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AtFifteenTwips, WindowRegionPixels,
-    ::testing::ValuesIn(kOutlinePixels));
+INSTANTIATE_TEST_SUITE_P(AtFifteenTwips, WindowRegionPixels, ::testing::ValuesIn(kOutlinePixels));
 
 TEST(WindowRegion, BoundsAreTheStripAndTheBody)
 {
@@ -51,4 +49,4 @@ TEST(WindowRegion, AppliesScalesAndOffsets)
     EXPECT_TRUE(doubled.contains(QPoint(600, 48)));
 }
 
-} // namespace
+}  // namespace

@@ -109,4 +109,4 @@ TEST(frmAbout, EveryWayOutReturnsToTheMainWindow)
     EXPECT_EQ(about.textBuilds(), 1);
 }
 
-} // namespace
+}  // namespace

@@ -3,9 +3,10 @@
 
 #include "store/Catalogue.h"
 #include "store/Codepage.h"
-#include "store/TitleOrder.h"
 #include "store/TitleMatcher.h"
+#include "store/TitleOrder.h"
 
+#include <gtest/gtest.h>
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -13,9 +14,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <string>
-#include <gtest/gtest.h>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -151,8 +151,8 @@ TEST_F(CatalogueTest, CompactionCases)
         d.writeData("Review.dat", fileOf(c.before, kReview));
         Catalogue k;
         ASSERT_TRUE(k.startUp().isOk());
-        ASSERT_TRUE(k.CompactCategory(kReview, TitleField(c.before[c.dropRecord - 1], c.dropRecord - 1),
-                                      c.dropRecord).isOk());
+        ASSERT_TRUE(
+            k.CompactCategory(kReview, TitleField(c.before[c.dropRecord - 1], c.dropRecord - 1), c.dropRecord).isOk());
         EXPECT_EQ(d.readData("Review.dat"), fileOf(c.after, kReview));
         EXPECT_EQ(k.RecordCount(kReview), c.after.size());
         EXPECT_FALSE(d.dataExists("~rev.dat"));
@@ -232,7 +232,7 @@ TEST_F(CatalogueTest, RewritesFollowSymbolicLinksAndKeepPermissions)
         ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
         const QByteArray bytes = changed.readAll();
         EXPECT_EQ(bytes, std::string(way.name) == "removal" ? fileOf({"uno", "tre"}, kPatch)
-                                                              : fileOf({"uno", "due", "tre", "quattro"}, kPatch));
+                                                            : fileOf({"uno", "due", "tre", "quattro"}, kPatch));
         EXPECT_EQ(QFile::permissions(real) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);  // owner, group, others
         EXPECT_EQ(QDir(here.path() + "/altrove").entryList(QDir::Files), QStringList{"patch-vero.dat"});
         EXPECT_EQ(QDir(here.dataPath()).entryList(QDir::Files | QDir::System).size(), 3);  // Review, Hardware, the link
@@ -274,9 +274,8 @@ TEST(TitleMatcherRules, Table)
         int pos;
         bool match;
     } cases[] = {
-        {"", "abc", 0, true},        {" ", "abc", 0, true},       {"ABC", "xabcx", 0, true},
-        {"abc", "XABCX", 0, true},   {"12", "abc", 12, true},     {"12", "abc", 3, false},
-        {"è", "PERCHÈ", 0, true},    {"zz", "abc", 0, false},
+        {"", "abc", 0, true},    {" ", "abc", 0, true},   {"ABC", "xabcx", 0, true}, {"abc", "XABCX", 0, true},
+        {"12", "abc", 12, true}, {"12", "abc", 3, false}, {"è", "PERCHÈ", 0, true},  {"zz", "abc", 0, false},
     };
     for (const auto& c : cases) {
         const QByteArray field = TitleField(QString::fromUtf8(c.title).toLatin1(), c.pos);
@@ -348,7 +347,8 @@ TEST(TitleOrderRules, Table)
         ASSERT_EQ(c.first.size(), kTitleFieldWidth);
         ASSERT_EQ(c.second.size(), kTitleFieldWidth);
         const std::string row = (Codepage::decode(c.first).simplified() + QStringLiteral(" < ") +
-                                 Codepage::decode(c.second).simplified()).toStdString();
+                                 Codepage::decode(c.second).simplified())
+                                    .toStdString();
         EXPECT_TRUE(order.less(c.first.constData(), c.second.constData())) << row;
         EXPECT_FALSE(order.less(c.second.constData(), c.first.constData())) << row;
     }
@@ -382,7 +382,8 @@ TEST(TitleOrderRules, AgreesWithTheCollator)
         const QByteArray& b = fields[i];
         const QString ta = DisplayTitle(a), tb = DisplayTitle(b);
         const int expected = collator.compare(ta, tb);
-        const bool ok = expected < 0 || (expected == 0 && std::memcmp(a.constData(), b.constData(), kTitleFieldWidth) <= 0);
+        const bool ok = expected < 0 ||
+                        (expected == 0 && std::memcmp(a.constData(), b.constData(), kTitleFieldWidth) <= 0);
         EXPECT_TRUE(ok) << "[" << DisplayTitleBytes(a).toHex(' ').toStdString() << "] before ["
                         << DisplayTitleBytes(b).toHex(' ').toStdString() << "], collator says " << expected;
         wrong += ok ? 0 : 1;

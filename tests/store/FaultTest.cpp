@@ -7,16 +7,16 @@
 #include "store/Catalogue.h"
 #include "support/FaultEnv.h"
 
-#include <QDir>
-#include <QFile>
-#include <functional>
-#include <gtest/gtest.h>
 #include <grp.h>
-#include <map>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -51,10 +51,10 @@ bool tagsMatchPositions(const QByteArray& bytes)
 
 struct Scenario {
     const char* name;
-    QByteArray before;                         // Review.dat before; null: no data folder at all
-    std::function<Status(Catalogue&)> run;     // after startUp, unless startsUp
-    QByteArray after;                          // Review.dat when the operation succeeds
-    bool startsUp = false;                     // the operation is the start-up itself
+    QByteArray before;                      // Review.dat before; null: no data folder at all
+    std::function<Status(Catalogue&)> run;  // after startUp, unless startsUp
+    QByteArray after;                       // Review.dat when the operation succeeds
+    bool startsUp = false;                  // the operation is the start-up itself
 };
 
 std::vector<Scenario> scenarios()
@@ -78,8 +78,7 @@ std::vector<Scenario> scenarios()
          three + fresh.encoded(Layout::Review)},
         {"write in place", three, [changed](Catalogue& c) { return c.WriteRecord(1, 2, changed); },
          three.left(kLen) + changed.encoded(Layout::Review) + three.mid(2 * kLen)},
-        {"compaction", four, [](Catalogue& c) { return c.CompactCategory(kReview, TitleField("b", 1), 2); },
-         compacted},
+        {"compaction", four, [](Catalogue& c) { return c.CompactCategory(kReview, TitleField("b", 1), 2); }, compacted},
     };
 }
 
@@ -132,8 +131,8 @@ TEST(FaultInjection, FailureAtEveryStepKeepsOldOrNewContent)
         const long long calls = cleanCalls(sc);
         for (FaultEnv::Mode mode : {FaultEnv::Mode::FailOnce, FaultEnv::Mode::FailFrom}) {
             for (long long n = 1; n <= calls; ++n, ++tried) {
-                const std::string where = std::string(sc.name) + (mode == FaultEnv::Mode::FailOnce ? " once@" : " from@") +
-                                          std::to_string(n);
+                const std::string where = std::string(sc.name) +
+                                          (mode == FaultEnv::Mode::FailOnce ? " once@" : " from@") + std::to_string(n);
                 TestDir dir;
                 prepare(sc, dir);
                 FaultEnv env(Env::standard());
@@ -269,8 +268,8 @@ TEST(RealFaults, ReadOnlyFolderOrFileIsOpenedForReadingOnly)
     const QByteArray three = records({"a", "b", "c"});
     dir.writeData("Review.dat", three);
     dir.writeData("Patch.dat", QByteArray());
-    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther |
-                          QFile::ReadGroup | QFile::ExeGroup;
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                          QFile::ExeGroup;
     const auto readWrite = readOnly | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     QFile::setPermissions(dir.path(), readOnly | QFile::WriteOwner);
     QFile::setPermissions(dir.dataPath("Review.dat"), readWrite);
@@ -303,7 +302,8 @@ TEST(RealFaults, ReadOnlyFolderOrFileIsOpenedForReadingOnly)
 
     // One file is read-only in a writable folder: only its category is.
     QFile::setPermissions(dir.dataPath(), readWrite);
-    QFile::setPermissions(dir.dataPath("Review.dat"), readOnly & ~(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    QFile::setPermissions(dir.dataPath("Review.dat"),
+                          readOnly & ~(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
     EXPECT_EQ(asNobody([] {
                   Catalogue cat;
                   if (!cat.startUp().isOk() || cat.readOnly() || cat.writable(kReview) || cat.fileRecords(kReview) != 3)

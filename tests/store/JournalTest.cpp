@@ -5,8 +5,8 @@
 #include "store/Catalogue.h"
 #include "store/Journal.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 namespace {
 
@@ -25,7 +25,8 @@ bool same(const Journal::Commit& a, const Journal::Commit& b)
         return false;
     for (size_t i = 0; i < a.entries.size(); ++i) {
         const Journal::Entry &x = a.entries[i], &y = b.entries[i];
-        if (x.cat != y.cat || x.bytes != y.bytes || x.identity != y.identity || x.temp != y.temp || x.target != y.target)
+        if (x.cat != y.cat || x.bytes != y.bytes || x.identity != y.identity || x.temp != y.temp ||
+            x.target != y.target)
             return false;
     }
     return true;

@@ -6,16 +6,16 @@
 #include "store/Catalogue.h"
 #include "support/FaultEnv.h"
 
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <functional>
-#include <gtest/gtest.h>
-#include <grp.h>
 #include <map>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,9 +42,9 @@ std::map<QString, QByteArray> snapshot(const TestDir& dir)
         const QString path = it.next();
         const QFileInfo info(path);
         QFile f(path);
-        out[path] = info.isDir() ? QByteArray("<dir>")
+        out[path] = info.isDir()                                   ? QByteArray("<dir>")
                     : info.isFile() && f.open(QIODevice::ReadOnly) ? f.readAll()
-                                                                     : QByteArray("<other>");
+                                                                   : QByteArray("<other>");
     }
     return out;
 }
@@ -64,16 +64,16 @@ TEST(ReadOnly, StartUpCreatesNothingAndRefusesEveryWrite)
         {"no data folder", [](const TestDir&) {}, Status::Code::NotFound, "non esiste", 0},
         {"empty data folder", [](const TestDir& d) { QDir().mkpath(d.dataPath()); }, Status::Code::Ok, "", 0},
         {"review with records", [&](const TestDir& d) { d.writeData("Review.dat", two); }, Status::Code::Ok, "", 2},
-        {"review and a partial record",
-         [&](const TestDir& d) { d.writeData("Review.dat", two + "xyz"); }, Status::Code::Ok, "", 2},
+        {"review and a partial record", [&](const TestDir& d) { d.writeData("Review.dat", two + "xyz"); },
+         Status::Code::Ok, "", 2},
         {"folder name taken by a file",
          [](const TestDir& d) {
              QFile f(d.dataPath());
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          },
          Status::Code::Invalid, "non è una cartella", 0},
-        {"review is a folder", [](const TestDir& d) { QDir().mkpath(d.dataPath("Review.dat")); },
-         Status::Code::Invalid, "una cartella", 0},
+        {"review is a folder", [](const TestDir& d) { QDir().mkpath(d.dataPath("Review.dat")); }, Status::Code::Invalid,
+         "una cartella", 0},
         {"review is a pipe",
          [](const TestDir& d) {
              QDir().mkpath(d.dataPath());
@@ -170,8 +170,8 @@ TEST(ReadOnly, ReadsAFolderWithoutWritePermission)
     TestDir dir;
     const QByteArray bytes = records({"a", "b", "c"}, Layout::Item);
     dir.writeData("Share.dat", bytes);
-    const auto readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                          QFile::ReadOther | QFile::ExeOther;
+    const auto readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                          QFile::ExeOther;
     QFile::setPermissions(dir.dataPath("Share.dat"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     QFile::setPermissions(dir.dataPath(), readable);
     QFile::setPermissions(dir.path(), readable);

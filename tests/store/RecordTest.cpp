@@ -88,14 +88,14 @@ TEST(NumericValueRules, Table)
         double value;
         bool found;
     } cases[] = {
-        {"", 0, false},         {"abc", 0, false},      {"12", 12, true},       {"  12  ", 12, true},
-        {"1 2 3", 123, true},   {"\t-\n5", -5, true},   {"+7", 7, true},        {"7a", 7, true},
-        {"12.5", 12.5, true},   {"1.2.3", 1.2, true},   {".5", 0.5, true},      {"1e3", 1000, true},
-        {"1E+2x", 100, true},   {"2d2", 200, true},     {"1e", 1, true},        {"&HFF", 255, true},
-        {"&hff", 255, true},    {"&O17", 15, true},     {"&H", 0, false},       {"&X1", 0, false},
-        {" 12      ", 12, true}, {"-", 0, false},       {"--1", 0, false},      {"3 and 4", 3, true},
-        {"0", 0, true},         {"-0.0", 0, true},      {".", 0, false},        {"&O8", 0, false},
-        {"&H\u0663", 0, false}, {"\u0663", 0, false},  {"&Hg", 0, false},      {"&H 1 0", 16, true},
+        {"", 0, false},          {"abc", 0, false},    {"12", 12, true},  {"  12  ", 12, true},
+        {"1 2 3", 123, true},    {"\t-\n5", -5, true}, {"+7", 7, true},   {"7a", 7, true},
+        {"12.5", 12.5, true},    {"1.2.3", 1.2, true}, {".5", 0.5, true}, {"1e3", 1000, true},
+        {"1E+2x", 100, true},    {"2d2", 200, true},   {"1e", 1, true},   {"&HFF", 255, true},
+        {"&hff", 255, true},     {"&O17", 15, true},   {"&H", 0, false},  {"&X1", 0, false},
+        {" 12      ", 12, true}, {"-", 0, false},      {"--1", 0, false}, {"3 and 4", 3, true},
+        {"0", 0, true},          {"-0.0", 0, true},    {".", 0, false},   {"&O8", 0, false},
+        {"&H\u0663", 0, false},  {"\u0663", 0, false}, {"&Hg", 0, false}, {"&H 1 0", 16, true},
     };
     for (const auto& c : cases) {
         bool found = !c.found;
@@ -110,10 +110,20 @@ TEST(NumericValueRules, RoundsHalfToEvenIntoSixteenBits)
         const char* text;
         std::optional<qint16> stored;
     } cases[] = {
-        {"12.5", 12}, {"13.5", 14}, {"-2.5", -2}, {"7a", 7}, {"abc", 0}, {"", 0},
-        {"32767", 32767}, {"32767.4", 32767}, {"32767.5", std::nullopt},
-        {"-32768", -32768}, {"-32768.5", -32768}, {"-32769", std::nullopt},
-        {"1e300", std::nullopt}, {"1e999", std::nullopt},
+        {"12.5", 12},
+        {"13.5", 14},
+        {"-2.5", -2},
+        {"7a", 7},
+        {"abc", 0},
+        {"", 0},
+        {"32767", 32767},
+        {"32767.4", 32767},
+        {"32767.5", std::nullopt},
+        {"-32768", -32768},
+        {"-32768.5", -32768},
+        {"-32769", std::nullopt},
+        {"1e300", std::nullopt},
+        {"1e999", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(toInt16(NumericValue(QString::fromLatin1(c.text))), c.stored) << c.text;

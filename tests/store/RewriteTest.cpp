@@ -6,11 +6,11 @@
 #include "store/Catalogue.h"
 #include "support/FaultEnv.h"
 
-#include <QDir>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QDir>
+#include <cstring>
 
 namespace {
 
@@ -163,7 +163,8 @@ TEST(Rewrite, FailureOrCrashAtEveryStep)
     const long long calls = static_cast<long long>(steps.size());
     for (FaultEnv::Mode mode : {FaultEnv::Mode::FailOnce, FaultEnv::Mode::FailFrom, FaultEnv::Mode::Crash}) {
         for (long long n = 1; n <= calls; ++n) {
-            const std::string where = std::to_string(static_cast<int>(mode)) + "@" + std::to_string(n) + " " + steps[n - 1];
+            const std::string where = std::to_string(static_cast<int>(mode)) + "@" + std::to_string(n) + " " +
+                                      steps[n - 1];
             TestDir dir;
             const Batch b;
             b.lay(dir);
@@ -206,9 +207,9 @@ TEST(Rewrite, FailureOrCrashAtEveryStep)
             } else {
                 EXPECT_NE(outcome, Outcome::Completed) << where;
             }
-            EXPECT_EQ(QDir(dir.dataPath()).entryList(QDir::Files | QDir::Hidden),
-                      isNew ? (QStringList{"Demo.dat", "Review.dat", "Share.dat"})
-                            : (QStringList{"Demo.dat", "Review.dat"}))
+            EXPECT_EQ(
+                QDir(dir.dataPath()).entryList(QDir::Files | QDir::Hidden),
+                isNew ? (QStringList{"Demo.dat", "Review.dat", "Share.dat"}) : (QStringList{"Demo.dat", "Review.dat"}))
                 << where;
         }
     }

@@ -1,7 +1,7 @@
 #include "FaultEnv.h"
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 
@@ -68,8 +68,9 @@ Status FaultEnv::writeAllowed(const QString& path) const
 {
     if (!readOnlyMedium_)
         return Status::ok();
-    return Status::error(Status::Code::Denied,
-                         QStringLiteral("Impossibile scrivere \"%1\": file system in sola lettura (simulato).").arg(path));
+    return Status::error(
+        Status::Code::Denied,
+        QStringLiteral("Impossibile scrivere \"%1\": file system in sola lettura (simulato).").arg(path));
 }
 
 Status FaultEnv::canCreateIn(const QString& folder)

@@ -10,9 +10,9 @@
 #include "store/Catalogue.h"
 #include "support/FaultEnv.h"
 
+#include <gtest/gtest.h>
 #include <QList>
 #include <deque>
-#include <gtest/gtest.h>
 #include <memory>
 
 // Builds the bytes of a category file from titles, record i getting tag i.
@@ -29,8 +29,8 @@ protected:
 
     CategoryPanel* panel(int cat) const { return form->panel(cat); }
     TitleListModel* model(int cat) const { return form->panel(cat)->model(); }
-    QStringList listed(int cat) const;           // display titles, in list order
-    void select(int cat, int row);               // as a click on the row
+    QStringList listed(int cat) const;  // display titles, in list order
+    void select(int cat, int row);      // as a click on the row
     void selectTitle(int cat, const QByteArray& display);
     QByteArray fileBytes(int cat) const;
 

@@ -1,8 +1,8 @@
 // Test entry point of the programs that test widgets: one QApplication for the
 // whole run (headless under QT_QPA_PLATFORM=offscreen), then GoogleTest.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {

@@ -31,7 +31,7 @@ constexpr int kScreenHeight = 620;
 constexpr QRgb kDesktop = 0xff2e6b3a;   // the desktop's plain colour
 constexpr QSize kWindowSize(631, 463);  // the main window, outline included
 constexpr QSize kSplashSize(519, 238);
-constexpr int kWaitMs = 15000;          // for anything to appear on screen
+constexpr int kWaitMs = 15000;  // for anything to appear on screen
 
 // Whatever the program draws, the outline's bounds are where non-desktop
 // pixels of a lone main window begin and end: (3, 3) to (629, 458).
@@ -120,10 +120,10 @@ protected:
     void startX()
     {
         // -displayfd: the server picks a free display and tells its number.
-        x_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"),
-                                          QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        x_.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
         QElapsedTimer clock;
         clock.start();
         QByteArray number;
@@ -139,9 +139,10 @@ protected:
     {
         QFile ini(path("weston.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[core]\nidle-time=0\n"
-                  "[shell]\nbackground-color=0xff2e6b3a\npanel-position=none\nlocking=false\n"
-                  "[input-method]\npath=\n");
+        ini.write(
+            "[core]\nidle-time=0\n"
+            "[shell]\nbackground-color=0xff2e6b3a\npanel-position=none\nlocking=false\n"
+            "[input-method]\npath=\n");
         ini.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display_);
@@ -151,13 +152,12 @@ protected:
         // Its log goes to a file, shown when the test fails.
         weston_process_.setProcessChannelMode(QProcess::MergedChannels);
         weston_process_.setStandardOutputFile(path("weston.log"));
-        weston_process_.start(weston_, {QStringLiteral("--config=") + path("weston.ini"),
-                                        QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--use-pixman"),
-                                        QStringLiteral("--width=%1").arg(kScreenWidth),
-                                        QStringLiteral("--height=%1").arg(kScreenHeight),
-                                        QStringLiteral("--socket=discario-test"),
-                                        // lets weston-screenshooter take the composed output
-                                        QStringLiteral("--debug")});
+        weston_process_.start(
+            weston_, {QStringLiteral("--config=") + path("weston.ini"), QStringLiteral("--backend=x11-backend.so"),
+                      QStringLiteral("--use-pixman"), QStringLiteral("--width=%1").arg(kScreenWidth),
+                      QStringLiteral("--height=%1").arg(kScreenHeight), QStringLiteral("--socket=discario-test"),
+                      // lets weston-screenshooter take the composed output
+                      QStringLiteral("--debug")});
         // Up once its shell has painted the desktop (the pointer starts in the middle).
         const std::optional<QImage> desk = waitFor([](const QImage& shot) { return shot.pixel(10, 10) == kDesktop; });
         ASSERT_TRUE(desk) << "weston did not show its desktop";
@@ -260,8 +260,8 @@ protected:
         for (int y = 0; y < kWindowSize.height(); ++y)
             for (int x = 0; x < kWindowSize.width(); ++x) {
                 const QPoint at = origin + QPoint(x, y);
-                if (!outline.contains(QPoint(x, y)) && shot.rect().contains(at) && !kParkedPointer.contains(at)
-                    && shot.pixel(at) != kDesktop && faults.size() < 10)
+                if (!outline.contains(QPoint(x, y)) && shot.rect().contains(at) && !kParkedPointer.contains(at) &&
+                    shot.pixel(at) != kDesktop && faults.size() < 10)
                     faults << QStringLiteral("(%1, %2) outside is painted").arg(x).arg(y);
             }
         for (const PixelCase& c : kOutlinePixels) {

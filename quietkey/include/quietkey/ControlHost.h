@@ -26,4 +26,4 @@ public:
     static void saveControl(const IQuietkeyutt& control, PropertyBag& bag);
 };
 
-} // namespace quietkey
+}  // namespace quietkey

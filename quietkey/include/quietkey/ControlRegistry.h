@@ -36,4 +36,4 @@ public:
     static QUuid classId(const QString& progId);
 };
 
-} // namespace quietkey
+}  // namespace quietkey

@@ -32,4 +32,4 @@ private:
     QPointer<QWidget> m_container;
 };
 
-} // namespace quietkey
+}  // namespace quietkey

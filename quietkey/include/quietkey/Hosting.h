@@ -15,7 +15,7 @@ namespace quietkey {
 // Status values of the entry points and factories (negative: failure).
 enum Status : int {
     StatusOk = 0,
-    StatusFalse = 1,                   // a yes/no answer that is "no"
+    StatusFalse = 1,  // a yes/no answer that is "no"
     StatusFailed = -1,
     StatusInvalidPointer = -2,
     StatusNoInterface = -3,
@@ -46,7 +46,7 @@ inline int pixelsToHimetric(int pixels)
     return static_cast<int>(std::lround(pixels * 2540.0 / 96.0));
 }
 
-} // namespace quietkey
+}  // namespace quietkey
 
 // The in-process server entry points, resolved by name from the library.
 extern "C" {

@@ -19,4 +19,4 @@ protected:
     ~IClassFactory() = default;
 };
 
-} // namespace quietkey
+}  // namespace quietkey

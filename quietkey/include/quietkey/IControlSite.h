@@ -25,4 +25,4 @@ public:
     virtual QPointF toContainerUnits(const QPointF& controlPixels) const = 0;
 };
 
-} // namespace quietkey
+}  // namespace quietkey

@@ -59,4 +59,4 @@ public:
     virtual QLine lineEnds(LineId line) const = 0;
 };
 
-} // namespace quietkey
+}  // namespace quietkey

@@ -45,4 +45,4 @@ private:
     QList<QPair<QString, QVariant>> m_entries;
 };
 
-} // namespace quietkey
+}  // namespace quietkey

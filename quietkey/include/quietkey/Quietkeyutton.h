@@ -34,4 +34,4 @@ inline quietkey::PropertyBag savedProperties(const QString& caption, int extentX
     return bag;
 }
 
-} // namespace Quietkeyutton
+}  // namespace Quietkeyutton
