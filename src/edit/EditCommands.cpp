@@ -77,18 +77,11 @@ bool EditCommands::readSelected(int cat, QByteArray* titleField, long long* reco
 bool EditCommands::mayWrite(int cat, bool fileToo)
 {
     const Catalogue& store = window_->catalogue();
-    if (store.readOnly()) {
-        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
-                       QStringLiteral("Il catalogo è in sola lettura: non si può modificare."));
-        return false;
-    }
-    if (fileToo && !store.writable(cat)) {
-        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
-                       QStringLiteral("Il file della sezione %1 è in sola lettura: non si può modificare.")
-                           .arg(category(cat).name()));
-        return false;
-    }
-    return true;
+    if (!store.readOnly() && (!fileToo || store.writable(cat)))
+        return true;
+    Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
+                   store.refuseWrite(store.readOnly() ? -1 : cat).message());
+    return false;
 }
 
 bool EditCommands::confirm(const char* verb, const QByteArray& titleField)
@@ -141,10 +134,7 @@ void EditCommands::add()
     }
     if (store.full(cat)) {
         Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
-                       QStringLiteral("La sezione %1 contiene già %2 elementi, il massimo possibile: "
-                                      "per aggiungerne altri occorre prima rimuoverne qualcuno.")
-                           .arg(c.name())
-                           .arg(store.fileRecords(cat)));
+                       store.refuseFull(cat).message());
         return;
     }
 

@@ -208,9 +208,20 @@ bool Catalogue::slotFileMissing(int n) const
 Status Catalogue::refuseWrite(int cat) const
 {
     if (readOnly_ || cat < 0)
-        return Status::error(Status::Code::ReadOnly, QStringLiteral("Il catalogo è aperto in sola lettura."));
-    return Status::error(Status::Code::ReadOnly,
-                         QStringLiteral("Il file della sezione %1 è in sola lettura.").arg(category(cat).name()));
+        return Status::error(Status::Code::ReadOnly,
+                             QStringLiteral("Il catalogo è in sola lettura: non si può modificare."));
+    return Status::error(
+        Status::Code::ReadOnly,
+        QStringLiteral("Il file della sezione %1 è in sola lettura: non si può modificare.").arg(category(cat).name()));
+}
+
+Status Catalogue::refuseFull(int cat) const
+{
+    return Status::error(Status::Code::TooLarge,
+                         QStringLiteral("La sezione %1 contiene già %2 elementi, il massimo possibile: "
+                                        "per aggiungerne altri occorre prima rimuoverne qualcuno.")
+                             .arg(category(cat).name())
+                             .arg(fileRecords_[cat]));
 }
 
 Status Catalogue::CountRecords(int cat, int n)
@@ -290,10 +301,7 @@ Status Catalogue::AppendRecord(int cat, const Record& rec)
     if (!sl || sl->cat != cat)
         return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));
     if (full(cat))
-        return Status::error(Status::Code::TooLarge,
-                             QStringLiteral("La sezione %1 contiene già %2 elementi, il massimo possibile.")
-                                 .arg(category(cat).name())
-                                 .arg(fileRecords_[cat]));
+        return refuseFull(cat);
     const Category& c = category(cat);
     const qint64 offset = fileRecords_[cat] * c.recordLength;
     const QByteArray bytes = rec.encoded(c.layout);

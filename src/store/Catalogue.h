@@ -54,6 +54,9 @@ public:
     // its file, when last opened, could be opened for writing (a file this
     // user may only read is opened read-only, and its writes are refused).
     bool writable(int cat) const { return !readOnly_ && !fileReadOnly_[cat]; }
+    // The refusal of a write to a read-only catalogue (cat < 0) or category
+    // file, as every write the catalogue refuses and the window tell it.
+    Status refuseWrite(int cat = -1) const;
 
     Status OpenCategoryFile(int cat, int slot);
     Status CountRecords(int cat, int slot);
@@ -157,8 +160,10 @@ public:
     // The records the file really holds when last counted.
     long long fileRecords(int cat) const { return fileRecords_[cat]; }
     bool overLimit(int cat) const { return fileRecords_[cat] > kMaxRecords; }
-    // No record can be appended: AppendRecord refuses with TooLarge.
+    // No record can be appended: AppendRecord refuses with refuseFull.
     bool full(int cat) const { return fileRecords_[cat] >= kMaxRecords; }
+    // That refusal (Code::TooLarge), as AppendRecord and the window tell it.
+    Status refuseFull(int cat) const;
 
     Record& buffer(int cat) { return buffers_[cat]; }
     Record& transfer() { return transfer_; }
@@ -231,8 +236,6 @@ private:
     void completeOrUndo(bool canWrite);
     void clearLeftovers(bool canWrite);
 
-    // The refusal of a write to a read-only catalogue (cat < 0) or category file.
-    Status refuseWrite(int cat = -1) const;
     // The file a rewrite of the category replaces and its temporary file.
     Status rewritePaths(int cat, QString* target, QString* temp) const;
 

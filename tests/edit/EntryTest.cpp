@@ -277,7 +277,10 @@ TEST_F(Entry, FullCategoryRefusesTheAdd)
     noDialogExpected();
     press("UpdateButt");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.contains("32767"));
+    // The same words as the store's own refusal of an entry more.
+    EXPECT_EQ(messages[0].text, QStringLiteral("La sezione Shareware contiene già 32767 elementi, il massimo possibile: "
+                                               "per aggiungerne altri occorre prima rimuoverne qualcuno."));
+    EXPECT_EQ(messages[0].text, catalogue.refuseFull(kShareware).message());
     EXPECT_EQ(fileBytes(kShareware).size(), qint64(kMaxRecords) * 1152);
 }
 

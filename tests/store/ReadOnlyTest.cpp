@@ -100,7 +100,7 @@ TEST(ReadOnly, StartUpCreatesNothingAndRefusesEveryWrite)
             EXPECT_EQ(cat.WriteRecord(Catalogue::kShownSlot, 1, r).code(), Status::Code::ReadOnly);
             const Status compact = cat.CompactCategory(kReview, TitleField("a", 0), 1);
             EXPECT_EQ(compact.code(), Status::Code::ReadOnly);
-            EXPECT_EQ(compact.message(), QStringLiteral("Il catalogo è aperto in sola lettura."));
+            EXPECT_EQ(compact.message(), QStringLiteral("Il catalogo è in sola lettura: non si può modificare."));
             // Every category opens, the missing ones as empty categories.
             for (const Category& k : CategoryTable()) {
                 ASSERT_TRUE(cat.OpenCategoryFile(k.panelIndex, Catalogue::kShownSlot).isOk()) << k.categoryName;
