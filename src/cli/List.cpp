@@ -105,10 +105,7 @@ struct StartFilter {
 };
 
 #if defined(__SSE2__)
-// The runs of 64 bytes from i on (i, i + 64, ...) up to the last one that
-// ends before `end` (the byte after a run is read too): the first with a
-// place where the needle may start, its places as bits in *mask. Returns
-// the first i with no whole run left when there is none.
+// A ByteSet as SSE2 registers: match() gives 0xFF at each byte in the set.
 struct SetSse2 {
     __m128i folded[ByteSet::kMax];
     __m128i plain[ByteSet::kMax];
@@ -311,6 +308,10 @@ __attribute__((target("avx2"))) qsizetype nextRunAvx2(const StartFilter& filter,
 }
 #endif
 
+// The runs of 64 bytes from i on (i, i + 64, ...) up to the last one that
+// ends before `end` (the bytes after a run are read too): the first with a
+// place where the needle may start, its places as bits in *mask. Returns
+// the first i with no whole run left, *mask untouched, when there is none.
 using NextRun = qsizetype (*)(const StartFilter&, const unsigned char*, qsizetype, qsizetype, uint64_t*);
 
 NextRun nextRun(const StartFilter& filter)
