@@ -2,6 +2,7 @@
 // through Qt's QAccessible interfaces (the same ones the AT-SPI bridge
 // publishes), and the contrast of the program's texts in a dark palette.
 #include "support/FormFixture.h"
+#include "support/QuietkeyLibrary.h"
 
 #include "browse/CategoryList.h"
 #include "browse/SearchPanel.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -118,18 +118,6 @@ void press(QAccessibleInterface* iface)
     ASSERT_NE(actions, nullptr) << describe(iface).toStdString();
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
-}
-
-bool registerQuietkey()
-{
-#ifdef QUIETKEY_LIBRARY
-    // The test run's own registry (support/gui_main.cpp) records the built library.
-    QLibrary library(QStringLiteral(QUIETKEY_LIBRARY));
-    const auto registerServer = reinterpret_cast<int (*)()>(library.resolve("DllRegisterServer"));
-    return registerServer && registerServer() == 0;
-#else
-    return false;
-#endif
 }
 
 double luminance(const QColor& c)
@@ -349,7 +337,7 @@ TEST_F(Accessibility, EntryDialogIsNamedByItsHeadingAndEveryBoxByItsLabel)
 
 TEST_F(Accessibility, QuietButtonsArePushButtonsAPressReachesButNeverFocuses)
 {
-    ASSERT_TRUE(registerQuietkey());
+    ASSERT_TRUE(registerQuietkeyLibrary());  // in the run's own registry (support/gui_main.cpp)
     ASSERT_TRUE(form->updateForm()->hasQuietButtons());
     withEntryDialog(0, QStringLiteral("Inserimento Review"), [&](UpdateForm* f) {
         const struct {

@@ -2,6 +2,7 @@
 // aids, driven by key and mouse events on the real widgets of the shown,
 // active dialog.
 #include "support/FormFixture.h"
+#include "support/QuietkeyLibrary.h"
 
 #include "dialogs/UpdateForm.h"
 #include "presentation/Twips.h"
@@ -11,7 +12,6 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,17 +41,6 @@ public:
     }
     ScopedRegistry(const ScopedRegistry&) = delete;
     ScopedRegistry& operator=(const ScopedRegistry&) = delete;
-
-    static bool registerLibrary()
-    {
-#ifdef QUIETKEY_LIBRARY
-        QLibrary library(QStringLiteral(QUIETKEY_LIBRARY));
-        const auto registerServer = reinterpret_cast<int (*)()>(library.resolve("DllRegisterServer"));
-        return registerServer && registerServer() == 0;
-#else
-        return false;
-#endif
-    }
 
 private:
     QTemporaryDir dir_;
@@ -697,7 +686,7 @@ TEST_F(UpdateFormTest, CaseButtonsAreQuietButtonsWhenTheLibraryIsRegistered)
 #ifndef QUIETKEY_LIBRARY
     GTEST_SKIP() << "built without the quiet button library";
 #else
-    ASSERT_TRUE(ScopedRegistry::registerLibrary());
+    ASSERT_TRUE(registerQuietkeyLibrary());
     UpdateForm::forgetMissingButtonsNotice();
     messages.clear();
     UpdateForm* f = dialog();
