@@ -232,6 +232,53 @@ __attribute__((target("avx2"))) inline __m256i startsIn(const StartFilter& filte
     }
 }
 
+// A start and the two bytes after it, all by comparisons: for needles
+// whose starts are few and whose second and third letters are one letter
+// in both cases (see StartFilter).
+template <int Compares>
+struct PairRunAvx2 {
+    const StartFilter& filter;
+    __m256i nextLower;
+    __m256i thirdLower;
+    bool third;
+
+    __attribute__((target("avx2"))) explicit PairRunAvx2(const StartFilter& f)
+        : filter(f), nextLower(_mm256_set1_epi8(f.nextLower.value_or(0))),
+          thirdLower(_mm256_set1_epi8(f.thirdLower.value_or(0))), third(f.thirdLower.has_value())
+    {
+    }
+
+    // Whether the 64 bytes at `at` hold a likely start, then its places in
+    // *mask. Reads two bytes past them.
+    __attribute__((target("avx2"))) bool hits(const unsigned char* at, uint64_t* mask) const
+    {
+        const __m256i caseBit = _mm256_set1_epi8(0x20), low = _mm256_set1_epi8(0x20), del = _mm256_set1_epi8(0x7F);
+        __m256i hit[2];
+        for (int k = 0; k < 2; ++k) {
+            const unsigned char* b = at + 32 * k;
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 1));
+            // Below 0x20 or, read as signed, 0x80 and above; 0x7F.
+            const __m256i yOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, y), _mm256_cmpeq_epi8(y, del));
+            __m256i yLetter = _mm256_cmpeq_epi8(_mm256_or_si256(y, caseBit), nextLower);
+            if (third) {
+                const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2));
+                const __m256i zOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, z), _mm256_cmpeq_epi8(z, del));
+                yLetter = _mm256_and_si256(
+                    yLetter, _mm256_or_si256(zOther, _mm256_cmpeq_epi8(_mm256_or_si256(z, caseBit), thirdLower)));
+            }
+            hit[k] = _mm256_and_si256(startsIn<Compares>(filter, _mm256_setzero_si256(), _mm256_setzero_si256(), x),
+                                      _mm256_or_si256(yOther, yLetter));
+        }
+        const __m256i any = _mm256_or_si256(hit[0], hit[1]);
+        if (_mm256_testz_si256(any, any))
+            return false;
+        *mask = static_cast<uint32_t>(_mm256_movemask_epi8(hit[0])) |
+                static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit[1]))) << 32;
+        return true;
+    }
+};
+
 template <int Compares>
 __attribute__((target("avx2"))) qsizetype nextRunAvx2(const StartFilter& filter, const unsigned char* p, qsizetype i,
                                                       qsizetype end, uint64_t* mask)
@@ -244,40 +291,30 @@ __attribute__((target("avx2"))) qsizetype nextRunAvx2(const StartFilter& filter,
     const __m256i nextLow = nibbleTable(filter.nextNibbles.low), nextHigh = nibbleTable(filter.nextNibbles.high);
     const bool anyNext = filter.anyNext, hasMultiple = filter.hasMultiple;
     if constexpr (Compares > 0) {
-        // A start and the byte after it, both by comparisons, for every run
-        // alike: the one branch left is taken only at a likely match.
         if (filter.nextLower) {
-            const __m256i caseBit = _mm256_set1_epi8(0x20), nextLower = _mm256_set1_epi8(*filter.nextLower);
-            const bool third = filter.thirdLower.has_value();
-            const __m256i thirdLower = _mm256_set1_epi8(filter.thirdLower.value_or(0));
-            const __m256i low = _mm256_set1_epi8(0x20), del = _mm256_set1_epi8(0x7F);
-            // The runs read two bytes past their end.
-            for (; i + 66 <= end; i += 64) {
-                __m256i hit[2];
-                for (int k = 0; k < 2; ++k) {
-                    const unsigned char* at = p + i + 32 * k;
-                    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-                    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-                    // Below 0x20 or, read as signed, 0x80 and above; 0x7F.
-                    const __m256i yOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, y), _mm256_cmpeq_epi8(y, del));
-                    __m256i yLetter = _mm256_cmpeq_epi8(_mm256_or_si256(y, caseBit), nextLower);
-                    if (third) {
-                        const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
-                        const __m256i zOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, z), _mm256_cmpeq_epi8(z, del));
-                        yLetter = _mm256_and_si256(
-                            yLetter,
-                            _mm256_or_si256(zOther, _mm256_cmpeq_epi8(_mm256_or_si256(z, caseBit), thirdLower)));
-                    }
-                    hit[k] = _mm256_and_si256(startsIn<Compares>(filter, startLow, startHigh, x),
-                                              _mm256_or_si256(yOther, yLetter));
+            const PairRunAvx2<Compares> pair(filter);
+            const __m256i blank = _mm256_set1_epi8(' ');
+            // Most of a block is the blanks that fill the fields. Eight runs
+            // are told apart from blanks together, with no branch per run,
+            // and only those with something else are looked at.
+            constexpr int kGroup = 8;
+            for (; i + 64 * kGroup + 2 <= end; i += 64 * kGroup) {
+                uint32_t text = 0;
+                for (int r = 0; r < kGroup; ++r) {
+                    const auto* at = reinterpret_cast<const __m256i*>(p + i + 64 * r);
+                    const __m256i t = _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(at), blank),
+                                                      _mm256_xor_si256(_mm256_loadu_si256(at + 1), blank));
+                    text |= static_cast<uint32_t>(!_mm256_testz_si256(t, t)) << r;
                 }
-                const __m256i any = _mm256_or_si256(hit[0], hit[1]);
-                if (!_mm256_testz_si256(any, any)) {
-                    *mask = static_cast<uint32_t>(_mm256_movemask_epi8(hit[0])) |
-                            static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit[1]))) << 32;
-                    return i;
+                for (; text != 0; text &= text - 1) {
+                    const qsizetype run = i + 64 * __builtin_ctz(text);
+                    if (pair.hits(p + run, mask))
+                        return run;
                 }
             }
+            for (; i + 66 <= end; i += 64)
+                if (pair.hits(p + i, mask))
+                    return i;
             return i;
         }
     }

@@ -358,16 +358,20 @@ Status Catalogue::scanRecordBlocks(int n, long long count, const BlockVisitor& f
         return Status::ioError(QStringLiteral("Nessun file aperto."));
     const int len = category(sl->cat).recordLength;
     const qint64 per = std::max<qint64>(1, kScanBytes / len);
-    std::vector<char> block(static_cast<size_t>(std::min<qint64>(per, std::max<long long>(count, 1)) * len));
+    // On a cache line of its own start, so that neither the copy into it
+    // nor the reads from it straddle lines more than they must.
+    constexpr size_t kLine = 64;
+    std::vector<char> bytes(static_cast<size_t>(std::min<qint64>(per, std::max<long long>(count, 1)) * len) + kLine);
+    char* const block = bytes.data() + (kLine - reinterpret_cast<uintptr_t>(bytes.data()) % kLine) % kLine;
     for (long long first = 0; first < count; first += per) {
         const qint64 want = std::min<qint64>(per, count - first);
         qint64 got = 0;
-        Status s = sl->file->readAt(first * len, block.data(), want * len, &got);
+        Status s = sl->file->readAt(first * len, block, want * len, &got);
         if (!s.isOk())
             return s;
         const qint64 whole = got / len;
         if (whole > 0)
-            fn(first, block.data(), whole);
+            fn(first, block, whole);
         if (whole < want)
             break;  // the file is shorter than counted
     }
