@@ -290,7 +290,47 @@ int search(const Context& ctx, const QString& folder, const QString& text)
     return kExitOk;
 }
 
+namespace {
+
+// Standard output that remembers its first failed write.
+class WatchedSink final : public Sink {
+public:
+    explicit WatchedSink(Sink* to) : to_(to) {}
+    Status write(const char* data, qint64 n) override
+    {
+        Status s = to_->write(data, n);
+        if (!s.isOk() && failure_.isOk())
+            failure_ = s;
+        return s;
+    }
+    const Status& failure() const { return failure_; }
+
+private:
+    Sink* to_;
+    Status failure_;
+};
+
+int runCommand(const Context& ctx, const QStringList& arguments);
+
+}  // namespace
+
+// A command whose output could not be written has not done its job, whatever
+// else it did: its exit code becomes a failure, said once.
 int run(const Context& ctx, const QStringList& arguments)
+{
+    WatchedSink out(ctx.out);
+    Context watched = ctx;
+    watched.out = &out;
+    const int code = runCommand(watched, arguments);
+    if (out.failure().isOk() || code == kExitFailure)
+        return code;
+    fail(ctx, out.failure().message());
+    return kExitFailure;
+}
+
+namespace {
+
+int runCommand(const Context& ctx, const QStringList& arguments)
 {
     if (arguments.isEmpty())
         return usage(ctx, QStringLiteral("manca il comando (export, import, check, list o search)."), nullptr);
@@ -421,5 +461,7 @@ int run(const Context& ctx, const QStringList& arguments)
     }
     return search(ctx, folder, positional.first());
 }
+
+}  // namespace
 
 }  // namespace Cli

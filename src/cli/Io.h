@@ -85,10 +85,11 @@ public:
     QByteArray bytes;
 };
 
-// Standard output or error.
+// Standard output or error. `where` completes "Impossibile scrivere ...":
+// "sullo standard output".
 class FdSink final : public Sink {
 public:
-    FdSink(int fd, QString name) : fd_(fd), name_(std::move(name)) {}
+    FdSink(int fd, QString where) : fd_(fd), name_(std::move(where)) {}
     Status write(const char* data, qint64 n) override;
 
 private:

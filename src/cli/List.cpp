@@ -601,7 +601,16 @@ int listEntries(const Context& ctx, const ListOptions& options)
     for (const Category& c : CategoryTable())
         width = std::max(width, static_cast<int>(c.name().size()));
 
+    constexpr qsizetype kOutputChunk = 64 << 10;
     QByteArray out;
+    out.reserve(kOutputChunk + 4096);
+    // Output that cannot be written ends the command at once.
+    auto write = [&](const QByteArray& bytes) {
+        const Status s = ctx.out->write(bytes);
+        if (!s.isOk())
+            fail(ctx, s.message());
+        return s.isOk();
+    };
     if (options.csv)
         out += Exchange::headerRow();
     long long found = 0;
@@ -639,8 +648,8 @@ int listEntries(const Context& ctx, const ListOptions& options)
         }
         cat.CloseFile(Catalogue::kShownSlot);
         if (!s.isOk()) {
-            ctx.out->write(out);
-            fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(k.name(), s.message()));
+            if (ctx.out->write(out).isOk())
+                fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(k.name(), s.message()));
             return kExitFailure;
         }
         std::vector<long long> order(hits.size() / static_cast<size_t>(kept));
@@ -662,17 +671,18 @@ int listEntries(const Context& ctx, const ListOptions& options)
                 appendShown(out, hit, kTitleWidth);
                 out += '\n';
             }
+            // Written on as it grows, in one buffer whose memory is kept.
+            if (out.size() >= kOutputChunk) {
+                if (!write(out))
+                    return kExitFailure;
+                out.resize(0);
+            }
         }
         found += static_cast<long long>(order.size());
-        if (out.size() >= (1 << 20)) {
-            ctx.out->write(out);
-            out.clear();
-        }
     }
     if (found == 0 && !options.csv)
         out += "Nessun elemento trovato.\n";
-    ctx.out->write(out);
-    return kExitOk;
+    return write(out) ? kExitOk : kExitFailure;
 }
 
 }  // namespace Cli

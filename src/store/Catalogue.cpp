@@ -7,6 +7,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -360,9 +361,11 @@ Status Catalogue::scanRecordBlocks(int n, long long count, const BlockVisitor& f
     const qint64 per = std::max<qint64>(1, kScanBytes / len);
     // On a cache line of its own start, so that neither the copy into it
     // nor the reads from it straddle lines more than they must.
+    // Not cleared first: every byte looked at was read from the file.
     constexpr size_t kLine = 64;
-    std::vector<char> bytes(static_cast<size_t>(std::min<qint64>(per, std::max<long long>(count, 1)) * len) + kLine);
-    char* const block = bytes.data() + (kLine - reinterpret_cast<uintptr_t>(bytes.data()) % kLine) % kLine;
+    const size_t size = static_cast<size_t>(std::min<qint64>(per, std::max<long long>(count, 1)) * len) + kLine;
+    const std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size);
+    char* const block = bytes.get() + (kLine - reinterpret_cast<uintptr_t>(bytes.get()) % kLine) % kLine;
     for (long long first = 0; first < count; first += per) {
         const qint64 want = std::min<qint64>(per, count - first);
         qint64 got = 0;

@@ -97,4 +97,31 @@ TEST(EndToEnd, PipesBothWays)
     EXPECT_EQ(check.code, 0) << check.out.toStdString();
 }
 
+// Standard output on a full disk: every command that prints says so and
+// fails, whatever it found, and list stops at its first failed write.
+TEST(EndToEnd, OutputThatCannotBeWrittenIsAFailure)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    TestDir dir;
+    QByteArray csv = "category,title,number,vote,publisher,note,flag\r\n";
+    for (int i = 0; i < 2000; ++i)
+        csv += "Review,Drago " + QByteArray::number(i) + ",1,2,,,no\r\n";
+    ASSERT_EQ(cli({"import", "-"}, csv).code, 0);
+    const QStringList commands[] = {
+        {"list", "--text", "drago"}, {"list"}, {"search", "drago"}, {"check"}, {"export"}, {"--help"}, {"--version"},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(DISCARIO_CLI), args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 2);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(QStringLiteral("standard output"))) << err.toStdString();
+        EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+    }
+}
+
 }  // namespace
