@@ -248,33 +248,36 @@ struct PairRunAvx2 {
     {
     }
 
+    // The likely starts among the 32 bytes at `b`, as 0xFF. Reads two bytes
+    // past them.
+    __attribute__((target("avx2"))) __m256i half(const unsigned char* b) const
+    {
+        const __m256i caseBit = _mm256_set1_epi8(0x20), low = _mm256_set1_epi8(0x20), del = _mm256_set1_epi8(0x7F);
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 1));
+        // Below 0x20 or, read as signed, 0x80 and above; 0x7F.
+        const __m256i yOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, y), _mm256_cmpeq_epi8(y, del));
+        __m256i yLetter = _mm256_cmpeq_epi8(_mm256_or_si256(y, caseBit), nextLower);
+        if (third) {
+            const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2));
+            const __m256i zOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, z), _mm256_cmpeq_epi8(z, del));
+            yLetter = _mm256_and_si256(
+                yLetter, _mm256_or_si256(zOther, _mm256_cmpeq_epi8(_mm256_or_si256(z, caseBit), thirdLower)));
+        }
+        return _mm256_and_si256(startsIn<Compares>(filter, _mm256_setzero_si256(), _mm256_setzero_si256(), x),
+                                _mm256_or_si256(yOther, yLetter));
+    }
+
     // Whether the 64 bytes at `at` hold a likely start, then its places in
     // *mask. Reads two bytes past them.
     __attribute__((target("avx2"))) bool hits(const unsigned char* at, uint64_t* mask) const
     {
-        const __m256i caseBit = _mm256_set1_epi8(0x20), low = _mm256_set1_epi8(0x20), del = _mm256_set1_epi8(0x7F);
-        __m256i hit[2];
-        for (int k = 0; k < 2; ++k) {
-            const unsigned char* b = at + 32 * k;
-            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 1));
-            // Below 0x20 or, read as signed, 0x80 and above; 0x7F.
-            const __m256i yOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, y), _mm256_cmpeq_epi8(y, del));
-            __m256i yLetter = _mm256_cmpeq_epi8(_mm256_or_si256(y, caseBit), nextLower);
-            if (third) {
-                const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2));
-                const __m256i zOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, z), _mm256_cmpeq_epi8(z, del));
-                yLetter = _mm256_and_si256(
-                    yLetter, _mm256_or_si256(zOther, _mm256_cmpeq_epi8(_mm256_or_si256(z, caseBit), thirdLower)));
-            }
-            hit[k] = _mm256_and_si256(startsIn<Compares>(filter, _mm256_setzero_si256(), _mm256_setzero_si256(), x),
-                                      _mm256_or_si256(yOther, yLetter));
-        }
-        const __m256i any = _mm256_or_si256(hit[0], hit[1]);
+        const __m256i first = half(at), second = half(at + 32);
+        const __m256i any = _mm256_or_si256(first, second);
         if (_mm256_testz_si256(any, any))
             return false;
-        *mask = static_cast<uint32_t>(_mm256_movemask_epi8(hit[0])) |
-                static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hit[1]))) << 32;
+        *mask = static_cast<uint32_t>(_mm256_movemask_epi8(first)) |
+                static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(second))) << 32;
         return true;
     }
 };
