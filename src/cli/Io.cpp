@@ -73,7 +73,7 @@ Status FdSink::write(const char* data, qint64 n)
 {
     if (const int err = writeAll(fd_, data, n))
         return Status::ioError(
-            QStringLiteral("Impossibile scrivere %1: %2").arg(name_, QString::fromLocal8Bit(std::strerror(err))));
+            QStringLiteral("Impossibile scrivere %1: %2").arg(where_, QString::fromLocal8Bit(std::strerror(err))));
     return Status::ok();
 }
 

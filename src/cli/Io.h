@@ -89,12 +89,12 @@ public:
 // "sullo standard output".
 class FdSink final : public Sink {
 public:
-    FdSink(int fd, QString where) : fd_(fd), name_(std::move(where)) {}
+    FdSink(int fd, QString where) : fd_(fd), where_(std::move(where)) {}
     Status write(const char* data, qint64 n) override;
 
 private:
     int fd_;
-    QString name_;
+    QString where_;
 };
 
 // An output file given by name. A regular file, or a name not taken yet, is

@@ -252,15 +252,17 @@ struct PairRunAvx2 {
     // past them.
     __attribute__((target("avx2"))) __m256i half(const unsigned char* b) const
     {
-        const __m256i caseBit = _mm256_set1_epi8(0x20), low = _mm256_set1_epi8(0x20), del = _mm256_set1_epi8(0x7F);
+        // 0x20: the bit that tells a letter's cases apart, and the first
+        // printable byte.
+        const __m256i caseBit = _mm256_set1_epi8(0x20), del = _mm256_set1_epi8(0x7F);
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 1));
         // Below 0x20 or, read as signed, 0x80 and above; 0x7F.
-        const __m256i yOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, y), _mm256_cmpeq_epi8(y, del));
+        const __m256i yOther = _mm256_or_si256(_mm256_cmpgt_epi8(caseBit, y), _mm256_cmpeq_epi8(y, del));
         __m256i yLetter = _mm256_cmpeq_epi8(_mm256_or_si256(y, caseBit), nextLower);
         if (third) {
             const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2));
-            const __m256i zOther = _mm256_or_si256(_mm256_cmpgt_epi8(low, z), _mm256_cmpeq_epi8(z, del));
+            const __m256i zOther = _mm256_or_si256(_mm256_cmpgt_epi8(caseBit, z), _mm256_cmpeq_epi8(z, del));
             yLetter = _mm256_and_si256(
                 yLetter, _mm256_or_si256(zOther, _mm256_cmpeq_epi8(_mm256_or_si256(z, caseBit), thirdLower)));
         }
@@ -400,8 +402,10 @@ struct TextFields {
 // A block of records is looked at in one pass, whole records at once: the
 // places where the needle may start (see StartFilter) are found 64 bytes at
 // a time, then mapped back to their record and field and compared in full.
-// Most of a record is the blanks that fill its fields, which hold no start
-// and are passed over at the cost of a comparison or two per 32 bytes.
+// Most of a record is the blanks that fill its fields, which hold no start:
+// runs of 64 blanks are told apart eight at a time where the second and
+// third letters are plain letters (PairRunAvx2), and cost a comparison or
+// two per 32 bytes elsewhere.
 class LooseMatcher {
 public:
     explicit LooseMatcher(const QString& needle)
@@ -651,7 +655,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
         }
         cat.CloseFile(Catalogue::kShownSlot);
         if (!s.isOk()) {
-            if (ctx.out->write(out).isOk())
+            if (write(out))
                 fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(k.name(), s.message()));
             return kExitFailure;
         }
