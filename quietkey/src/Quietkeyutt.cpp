@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace quietkey {
 
@@ -350,20 +351,13 @@ void Quietkeyutt::drawRaised()
 
 void Quietkeyutt::drawPressed()
 {
-    measure();
-    const int w = m_width;
-    const int h = m_height;
-    // Every line moves to the opposite side, taking its colour with it.
-    m_lines = {
-        QLine(w - 1, 0, w - 1, h),      // Line1O
-        QLine(0, h - 1, w, h - 1),      // Line1N
-        QLine(0, 0, 0, h - 1),          // Line1E
-        QLine(0, 0, w - 1, 0),          // Line1S
-        QLine(w - 2, 1, w - 2, h - 1),  // Line2O
-        QLine(1, h - 2, w - 1, h - 2),  // Line2N
-        QLine(1, 1, 1, h - 2),          // Line2E
-        QLine(1, 1, w - 2, 1),          // Line2S
-    };
+    drawRaised();
+    // Every line moves to the opposite side, taking its colour with it:
+    // west with east, north with south, in both rings.
+    for (const size_t ring : {size_t{0}, size_t{4}}) {
+        std::swap(m_lines[ring + 0], m_lines[ring + 2]);
+        std::swap(m_lines[ring + 1], m_lines[ring + 3]);
+    }
     m_pressed = true;
     update();
 }
