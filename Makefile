@@ -4,8 +4,9 @@ BUILD     ?= build
 RUNDIR    ?= $(CURDIR)/rundir
 JOBS      ?= $(shell nproc)
 # qt6-wayland runs the program natively on Wayland desktops; weston, xvfb and
-# xdotool are for the test that runs it under a Wayland compositor.
-APT_PKGS  := cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev libqt6multimedia6 \
+# xdotool are for the test that runs it under a Wayland compositor;
+# qt6-base-private-dev lets the accessibility test switch Qt's accessibility on.
+APT_PKGS  := cmake ninja-build g++ qt6-base-dev qt6-base-private-dev qt6-multimedia-dev libqt6multimedia6 \
              qt6-qpa-plugins libgl-dev libgtest-dev googletest fonts-dejavu-core fonts-liberation \
              desktop-file-utils appstream dpkg-dev file lintian \
              qt6-wayland weston xvfb xdotool qt6-translations-l10n

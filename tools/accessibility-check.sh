@@ -2,15 +2,17 @@
 # Does the main job with the keyboard alone while a screen reader's view of
 # the program is read from the accessibility bus: change category, find, add
 # an entry, answer a question. Prints what has the focus after each step and
-# leaves screenshots (to check the focus marks) and the trees in the output folder.
+# leaves screenshots (to check the focus marks), the trees and the events a
+# screen reader hears of (events.txt: the last focus event is what it speaks)
+# in the output folder.
 #   dbus-run-session -- tools/accessibility-check.sh <build folder> <output folder>
 # Needs: xvfb, xdotool, imagemagick, at-spi2-core, python3-pyatspi.
 set -euo pipefail
 build=$(realpath "$1"); mkdir -p "$2"; out=$(realpath "$2")
 tools=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
-app=; xvfb=
-trap 'kill $app $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+app=; xvfb=; events=
+trap 'kill $events $app $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
 "$build/tools/makecatalogue" "$work" 30 >/dev/null
 export QUIETKEY_REGISTRY="$work/registry.ini"
@@ -38,6 +40,9 @@ step() {  # step NAME KEYS...: presses the keys, shows the focus, takes a screen
   import -window root "$out/$name.png"
 }
 atspi tree >"$out/tree-main.txt"
+atspi events 60 >"$out/events.txt" 2>&1 &
+events=$!
+sleep 1
 step 01-find-box Tab
 step 02-tab-strip shift+Tab
 step 03-next-tab Right

@@ -4,6 +4,8 @@
 #   atspi-tree.py tree           every showing object: role, name, states, actions
 #   atspi-tree.py focus          the objects that say they have the focus
 #   atspi-tree.py press NAME     presses the push button NAME through its action
+#   atspi-tree.py events SECONDS prints the focus, selection, tick and caret
+#                                events the program sends, for that long
 # Lists show their first three items only.
 import sys, pyatspi
 mode = sys.argv[1] if len(sys.argv) > 1 else "tree"
@@ -67,3 +69,21 @@ elif mode == "press":
         b = f(w)
         if b:
             a = b.queryAction(); a.doAction(0); print("pressed", b.name); break
+elif mode == "events":
+    # What a screen reader hears of: where the focus goes (the last focus
+    # event is what it speaks), and selections, ticks and caret moves there.
+    import threading
+    def heard(e):
+        try:
+            if e.source.getApplication() != app: return
+            st = e.source.getState()
+            print("%s %s %r detail=%s%s%s" % (e.type, e.source.getRoleName(), e.source.name, e.detail1,
+                  " selected" if st.contains(pyatspi.STATE_SELECTED) else "",
+                  " checked" if st.contains(pyatspi.STATE_CHECKED) else ""), flush=True)
+        except Exception as ex:
+            print("(gone)", ex, flush=True)
+    for kind in ("focus:", "object:state-changed:selected", "object:state-changed:checked",
+                 "object:text-caret-moved"):
+        pyatspi.Registry.registerEventListener(heard, kind)
+    threading.Timer(float(sys.argv[2]), pyatspi.Registry.stop).start()
+    pyatspi.Registry.start()

@@ -1,5 +1,6 @@
 #include "CategoryList.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 
@@ -58,4 +59,23 @@ void CategoryList::contextMenuEvent(QContextMenuEvent* event)
     if (event->reason() != QContextMenuEvent::Mouse)
         emit rightButtonDown(event->globalPos());
     event->accept();
+}
+
+void CategoryList::focusInEvent(QFocusEvent* event)
+{
+    // Once this returns, the focus change names the list alone; the item is
+    // named after that, or a screen reader would take the list for the place
+    // of the focus and say nothing of the item (nor of Space selecting it).
+    QListView::focusInEvent(event);
+    QMetaObject::invokeMethod(this, &CategoryList::announceCurrentItem, Qt::QueuedConnection);
+}
+
+void CategoryList::announceCurrentItem()
+{
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(current.row());
+    QAccessible::updateAccessibility(&focus);
 }

@@ -4,6 +4,10 @@
 // selected before; the middle button does nothing. Once an item is selected,
 // one stays selected until the list is filled again: Ctrl with a click or
 // Space, which would unselect it in a plain list, leaves it as it is.
+//
+// For a screen reader the list behaves as a standard one: whenever it takes
+// the focus (by Tab, Ctrl+Tab, or its window coming back after a message box
+// or a dialog) it names the item it stands on, after naming itself.
 #include <QListView>
 
 class CategoryList : public QListView {
@@ -21,4 +25,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void announceCurrentItem();
 };

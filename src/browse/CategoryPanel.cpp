@@ -1,6 +1,7 @@
 #include "CategoryPanel.h"
 
 #include "CategoryList.h"
+#include "FlagBox.h"
 #include "TitleListModel.h"
 #include "presentation/Twips.h"
 #include "store/CategoryTable.h"
@@ -131,16 +132,18 @@ CategoryPanel::CategoryPanel(int cat, QWidget* parent) : QGroupBox(parent), cat_
     QLabel* noteName = label(this, note, 5400, p.noteLabelTop);
     note_ = new QPlainTextEdit(note, this);
     noteName->setBuddy(note_);
+    note_->setAccessibleName(fieldLabel(Field::Note));  // the label's dots read as "dot dot dot"
     note_->setObjectName(QStringLiteral("txt") + detail + QStringLiteral("note"));
     note_->setReadOnly(true);
+    // A caret for the keyboard, so a screen reader can go through the lines.
+    note_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     note_->setFont(programFont(QStringLiteral("MS Sans Serif"), 12));
     note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     note_->setGeometry(place(p.note));
     if (info.hasFlag()) {
-        flag_ = new QCheckBox(this);
+        flag_ = new FlagBox(this);
         flag_->setObjectName(QStringLiteral("chk") + detail + QStringLiteral("1"));
         flag_->setGeometry(twipRect(5400, kFlagTop, 255, 255));
-        flag_->setEnabled(false);
         QLabel* l = label(this, QString::fromUtf8(info.flagPanelCaption), 5640, kFlagTop, 9.75);
         l->setEnabled(false);  // grey, like the check box it names
         flag_->setAccessibleName(l->text());

@@ -131,7 +131,11 @@ void Form1::buildButtonBar()
     for (const BarButton& b : kBar) {
         auto* button = new QToolButton(client_);
         button->setObjectName(QLatin1String(b.name));
-        button->setText(QString::fromUtf8(b.caption));
+        const QString caption = QString::fromUtf8(b.caption);
+        button->setText(caption);
+        // Read aloud, trailing dots are "dot dot dot"; the name is the caption without them.
+        if (caption.endsWith(QLatin1String(" ...")))
+            button->setAccessibleName(caption.chopped(4).remove(QLatin1Char('&')));
         button->setToolTip(QString::fromUtf8(b.tooltip));
         button->setGeometry(twipRect(b.twips.x(), b.twips.y(), b.twips.width(), b.twips.height()));
         button->setIcon(Artwork::buttonIcon(QLatin1String(b.name)));

@@ -121,6 +121,8 @@ void SearchPanel::buildChildren()
     fndatxt2_->setGeometry(twipRect(240, 1320, 4575, 4455));
     fndatxt2_->setFont(programFont(QStringLiteral("MS Sans Serif"), 12));
     fndatxt2_->setReadOnly(true);
+    // A caret for the keyboard, so a screen reader can go through the lines.
+    fndatxt2_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     fndatxt2_->setAccessibleName(QStringLiteral("Risultato della ricerca"));
     fndatxt2_->setTabChangesFocus(true);
     fndatxt2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -99,15 +99,18 @@ QByteArray escaped(const QString& text)
     return out;
 }
 
+// Entries are one block each, not rows of a table: printed, a browser lays
+// a table of a full category out in gigabytes and gives up, while the same
+// entries as plain blocks print. Every text wraps, anywhere if it must, so a
+// long text without blanks (a path) stays on the paper.
 const char* const kStyle =
     "body{font-family:\"DejaVu Sans\",Arial,sans-serif;font-size:10pt;margin:1.5em;color:#000;background:#fff}"
     "h1{font-size:16pt}h2{font-size:13pt;margin-top:2em;border-bottom:1px solid #888}"
-    "table{border-collapse:collapse;width:100%}th,td{border:1px solid #aaa;padding:2px 5px;text-align:left;"
-    "vertical-align:top}th{background:#e8e8e8}td.n{text-align:right;white-space:nowrap}"
-    "td.t{font-weight:bold}table.riepilogo{width:auto}"
+    "table{border-collapse:collapse}th,td{border:1px solid #aaa;padding:2px 5px;text-align:left;vertical-align:top}"
+    "th{background:#e8e8e8}td.n{text-align:right}"
+    ".e{border-bottom:1px solid #ccc;padding:2px 0;overflow-wrap:anywhere}"
     "a{color:inherit}"
-    "@media print{body{margin:0}h2{break-after:avoid}thead{display:table-header-group}"
-    "tr{break-inside:avoid}a{text-decoration:none}}";
+    "@media print{body{margin:0}h2{break-after:avoid}.e{break-inside:avoid}a{text-decoration:none}}";
 
 Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
 {
@@ -170,40 +173,36 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
 
         out += "<section id=\"s" + QByteArray::number(c + 1) + "\">\n<h2>" + escaped(k.name()) + " (" +
                QByteArray::number(got) + ")</h2>\n";
-        auto head = [&](int column) { return "<th>" + escaped(Exchange::columnLabel(column, k.layout)) + "</th>"; };
-        out += "<table>\n<thead><tr>" + head(Exchange::kTitle) + "<th>" + escaped(QString::fromUtf8(k.numberLabel)) +
-               "</th>";
-        if (li.hasVote())
-            out += head(Exchange::kVote);
-        if (li.hasPublisher())
-            out += head(Exchange::kPublisher);
-        out += head(Exchange::kNote);
-        if (li.hasFlag())
-            out += head(Exchange::kFlag);
-        out += "</tr></thead>\n<tbody>\n";
+        // An entry: the title, then "Numero ZQK 12, Voto 8, publisher, flag
+        // caption" (the flag only when set, the publisher only when there is
+        // one), then the note on the next line. No element more than that:
+        // each one costs a browser's print.
+        const QByteArray numberLabel = escaped(QString::fromUtf8(k.numberLabel)) + ' ';
+        const QByteArray voteLabel = escaped(Exchange::columnLabel(Exchange::kVote)) + ' ';
+        const QByteArray flagCaption = escaped(Exchange::columnLabel(Exchange::kFlag, k.layout));
         for (const long long r : order) {
             const char* rec = base + r * k.recordLength;
-            out += "<tr><td class=\"t\">";
+            out += "<div class=\"e\"><b>";
             appendEscaped(out, rec, kTitleWidth);
-            out += "</td><td class=\"n\">" + QByteArray::number(readInt16(rec + li.number)) + "</td>";
+            out += "</b> \xE2\x80\x94 " + numberLabel + QByteArray::number(readInt16(rec + li.number));
             if (li.hasVote())
-                out += "<td class=\"n\">" + QByteArray::number(readInt16(rec + li.vote)) + "</td>";
-            if (li.hasPublisher()) {
-                out += "<td>";
+                out += ", " + voteLabel + QByteArray::number(readInt16(rec + li.vote));
+            if (li.hasPublisher() && trimmedLength(rec + li.publisher, kPublisherWidth) > 0) {
+                out += ", ";
                 appendEscaped(out, rec + li.publisher, kPublisherWidth);
-                out += "</td>";
             }
-            out += "<td>";
-            appendEscaped(out, rec + li.note, kNoteWidth);
-            out += "</td>";
-            if (li.hasFlag())
-                out += readInt16(rec + li.flag) == -1 ? "<td>s\xC3\xAC</td>" : "<td></td>";
-            out += "</tr>\n";
+            if (li.hasFlag() && readInt16(rec + li.flag) == -1)
+                out += ", " + flagCaption;
+            if (trimmedLength(rec + li.note, kNoteWidth) > 0) {
+                out += "<br>";
+                appendEscaped(out, rec + li.note, kNoteWidth);
+            }
+            out += "</div>\n";
             s = w.flushIfFull();
             if (!s.isOk())
                 return s;
         }
-        out += "</tbody>\n</table>\n</section>\n";
+        out += "</section>\n";
     }
     out += "</body>\n</html>\n";
     return w.flush();

@@ -57,6 +57,7 @@ frmAbout::frmAbout(QWidget* mainWindow)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About... Discario"));
+    setAccessibleName(QStringLiteral("About Discario"));  // the title's dots read as "dot dot dot"
     setFixedSize(FormSize);
     setModal(false);
     setFont(programFont(Franklin, 9.75, false, true));

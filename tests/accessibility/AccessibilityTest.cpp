@@ -1,6 +1,7 @@
 // What a screen reader finds: the accessibility tree of every window, read
 // through Qt's QAccessible interfaces (the same ones the AT-SPI bridge
-// publishes), and the contrast of the program's texts in a dark palette.
+// publishes), the events those interfaces send as the focus moves, and the
+// contrast of the program's texts in a dark palette.
 #include "support/FormFixture.h"
 #include "support/QuietkeyLibrary.h"
 
@@ -12,8 +13,13 @@
 #include "dialogs/QtItalian.h"
 #include "dialogs/UpdateForm.h"
 #include "edit/EditCommands.h"
+#include "presentation/WindowDrag.h"
 #include "presentation/frmAbout.h"
+#include "store/Record.h"
 
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -33,6 +39,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -119,6 +126,77 @@ void press(QAccessibleInterface* iface)
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
 }
+
+// What the accessibility bus is told. Qt tells nothing while no screen
+// reader listens, and headless there is no bus: the platform's accessibility
+// is switched on as a reader's arrival does, and every event is kept with
+// the name and state of what it is about (its item, for a list), read as it
+// is sent. One at a time.
+class BusLog {
+public:
+    struct Event {
+        QAccessible::Event type;
+        QObject* object;
+        QString name;
+        QAccessible::State state;
+    };
+
+    BusLog()
+    {
+        log_ = this;
+        platform()->setActive(true);
+        previous_ = QAccessible::installUpdateHandler(&BusLog::record);
+    }
+    ~BusLog()
+    {
+        QAccessible::installUpdateHandler(previous_);
+        platform()->setActive(false);
+        log_ = nullptr;
+    }
+    BusLog(const BusLog&) = delete;
+    BusLog& operator=(const BusLog&) = delete;
+
+    // Starts a new stretch of events: heard() looks at those after it.
+    void mark()
+    {
+        QApplication::processEvents();
+        mark_ = events_.size();
+    }
+    // The events since the mark, once those still queued have been sent.
+    std::vector<Event> heard()
+    {
+        QApplication::processEvents();
+        return {events_.begin() + static_cast<std::ptrdiff_t>(mark_), events_.end()};
+    }
+    bool heard(QAccessible::Event type, const QObject* object)
+    {
+        const std::vector<Event> since = heard();
+        return std::any_of(since.begin(), since.end(),
+                           [&](const Event& e) { return e.type == type && e.object == object; });
+    }
+    // The last focus event, mark or not: where a screen reader's attention is.
+    Event lastFocus()
+    {
+        QApplication::processEvents();
+        const auto it = std::find_if(events_.rbegin(), events_.rend(),
+                                     [](const Event& e) { return e.type == QAccessible::Focus; });
+        return it == events_.rend() ? Event{QAccessible::InvalidEvent, nullptr, {}, {}} : *it;
+    }
+
+private:
+    static QPlatformAccessibility* platform() { return QGuiApplicationPrivate::platformIntegration()->accessibility(); }
+    static void record(QAccessibleEvent* event)
+    {
+        QAccessibleInterface* iface = event->accessibleInterface();
+        log_->events_.push_back({event->type(), event->object(), iface ? iface->text(QAccessible::Name) : QString(),
+                                 iface ? iface->state() : QAccessible::State()});
+    }
+
+    static inline BusLog* log_ = nullptr;
+    QAccessible::UpdateHandler previous_ = nullptr;
+    std::vector<Event> events_;
+    size_t mark_ = 0;
+};
 
 double luminance(const QColor& c)
 {
@@ -258,9 +336,10 @@ TEST_F(Accessibility, MainWindowIsANamedWindowOfNamedControls)
         {"txtrevnumb", "Numero ZQK"},
         {"txtrevvoto", "Voto"},
         {"txtrevcasa", "Distributore / Casa produttrice"},
-        {"txtrevnote", "Note ..."},
+        {"txtrevnote", "Note"},
         {"chkrev1", "Recensione in \"breve\""},
         {"UpdateButt", "Aggiungi"},
+        {"AboutButt", "About"},
         {"fndfrbutt", "Trova"},
         {"MinimiseButton", "Riduci a icona"},
         {"CloseButton", "Chiudi"},
@@ -310,6 +389,224 @@ TEST_F(Accessibility, ListItemsReadAsTheirTitlesAlone)
             read << item->text(QAccessible::Name);
     }
     EXPECT_EQ(read, (QStringList{"alpha Wing", "Mega Race", "Zeta Quest"}));
+}
+
+// Where a screen reader's attention is after the focus moved into `list`: the
+// item named, and whether it is selected; the list's interface, which a
+// reader asks afterwards, says the same.
+// Where a screen reader's attention is once the focus is in `list`: the last
+// focus event named the item, and the list's interface, which a reader asks
+// next, says whether it is selected.
+void expectFocusOnItem(BusLog& bus, CategoryList* list, const QString& title, bool selected)
+{
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    const BusLog::Event focus = bus.lastFocus();
+    EXPECT_EQ(focus.object, list);
+    EXPECT_EQ(focus.name, title);
+    EXPECT_TRUE(focus.state.focused);
+    QAccessibleInterface* item = ifaceOf(list)->focusChild();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(QAccessible::Name), title);
+    EXPECT_EQ(bool(item->state().selected), selected) << title.toStdString();
+}
+
+TEST_F(Accessibility, EnteringAListNamesTheTitleItStandsOnAndSpaceSaysItIsSelected)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    BusLog bus;
+    CategoryPanel* p = panel(kReview);
+    p->findBox()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i)  // past Trova and the reset button
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // Standing on the first title, nothing selected yet.
+    expectFocusOnItem(bus, p->list(), QStringLiteral("alpha Wing"), false);
+    EXPECT_FALSE(p->hasSelection());
+
+    bus.mark();
+    QTest::keyClick(p->list(), Qt::Key_Space);
+    EXPECT_EQ(DisplayTitle(p->selectedTitle()), QStringLiteral("alpha Wing"));
+    // The item the reader is on turns selected, which a reader says.
+    const std::vector<BusLog::Event> events = bus.heard();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const BusLog::Event& e) {
+        return e.type == QAccessible::SelectionAdd && e.name == QLatin1String("alpha Wing") && e.state.selected &&
+               e.state.focused;
+    }));
+    expectFocusOnItem(bus, p->list(), QStringLiteral("alpha Wing"), true);
+
+    QTest::keyClick(p->list(), Qt::Key_Down);
+    expectFocusOnItem(bus, p->list(), QStringLiteral("Mega Race"), true);
+    EXPECT_EQ(DisplayTitle(p->selectedTitle()), QStringLiteral("Mega Race"));
+}
+
+TEST_F(Accessibility, AListTheFocusComesBackToNamesItsSelectedTitle)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // A question or the chooser takes the activation until it is answered.
+    Modal::Answer answer = Modal::Answer::No;
+    Modal::setMessageHandler([&](const Modal::Message&) {
+        setActiveWindow(nullptr);
+        return answer;
+    });
+    Modal::setDialogHandler([](QDialog* d) {
+        setActiveWindow(nullptr);
+        qobject_cast<MoveForm*>(d)->mcbutt_Click(MoveForm::kCancel);
+    });
+    const struct {
+        const char* way;
+        std::function<void()> awayAndBack;
+        const char* named;  // where the reader is after
+        bool selected;
+    } cases[] = {
+        {"Tab, Shift+Tab",
+         [] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+         },
+         "Zeta Quest", true},
+        {"a message box",
+         [&] {
+             answer = Modal::Answer::No;  // "Modificare ... ?"
+             form->commands()->modify();
+             setActiveWindow(form.get());
+         },
+         "Zeta Quest", true},
+        {"the chooser",
+         [&] {
+             answer = Modal::Answer::Yes;  // "Copiare ... ?", then the chooser, cancelled
+             form->commands()->copy();
+             setActiveWindow(form.get());
+         },
+         "Zeta Quest", true},
+        // Another category and back: the list is filled anew, nothing selected.
+        {"Ctrl+Tab, Ctrl+Shift+Tab",
+         [] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         "alpha Wing", false},
+    };
+    BusLog bus;
+    CategoryList* list = panel(kReview)->list();
+    for (const auto& c : cases) {
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_End);
+        ASSERT_EQ(DisplayTitle(panel(kReview)->selectedTitle()), QStringLiteral("Zeta Quest")) << c.way;
+        bus.mark();
+        c.awayAndBack();
+        SCOPED_TRACE(c.way);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        // It went away: the item is named again, not only the list.
+        EXPECT_TRUE(bus.heard(QAccessible::Focus, list));
+        expectFocusOnItem(bus, list, QString::fromUtf8(c.named), c.selected);
+    }
+}
+
+TEST_F(Accessibility, ReadOnlyBoxesHaveACaretTheKeysMoveLineByLine)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Record r;
+    r.title = TitleField("Con note", 0);
+    r.note = fitField("prima riga\r\nseconda riga\r\nterza riga", kNoteWidth);
+    dir.writeData(QString::fromLatin1(category(kPreview).fileName), r.encoded(category(kPreview).layout));
+    form->strip()->clickTab(kPreview);
+    select(kPreview, 0);
+    SearchPanel* search = form->searchPanel();
+
+    const struct {
+        const char* box;
+        std::function<QPlainTextEdit*()> show;  // fills the box and returns it
+    } boxes[] = {
+        {"note", [&] { return panel(kPreview)->noteBox(); }},
+        {"search report",
+         [&] {
+             search->toggle();
+             while (search->timer()->isActive())
+                 search->tick();
+             auto* words = search->frame()->findChild<QLineEdit*>(QStringLiteral("fndatxt1"));
+             words->setText(QStringLiteral("a"));
+             QTest::keyClick(words, Qt::Key_Return);
+             return search->frame()->findChild<QPlainTextEdit*>(QStringLiteral("fndatxt2"));
+         }},
+    };
+    BusLog bus;
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box);
+        QPlainTextEdit* box = b.show();
+        const QString text = box->toPlainText();
+        ASSERT_GE(text.count(QLatin1Char('\n')), 2) << text.toStdString();
+        box->setFocus(Qt::TabFocusReason);
+        QAccessibleTextInterface* read = ifaceOf(box)->textInterface();
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->cursorPosition(), 0);
+        bus.mark();
+        QTest::keyClick(box, Qt::Key_Down);
+        EXPECT_EQ(read->cursorPosition(), text.indexOf(QLatin1Char('\n')) + 1);
+        EXPECT_TRUE(bus.heard(QAccessible::TextCaretMoved, box));
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
+        EXPECT_EQ(box->textCursor().selectedText(), text.section(QLatin1Char('\n'), 2, 2));
+        // Still read-only, and the mouse selects as before.
+        QTest::keyClicks(box, QStringLiteral("x"));
+        QTest::keyClick(box, Qt::Key_Delete);
+        EXPECT_EQ(box->toPlainText(), text);
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+}
+
+TEST_F(Accessibility, EntryFlagIsReachedByTabAndReadButNeverChangedAndLooksDisabled)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QByteArray demo;
+    for (const auto& [title, flag] : {std::pair{"Coperto", qint16(-1)}, std::pair{"Scoperto", qint16(0)}}) {
+        Record r;
+        r.title = TitleField(title, demo.size() / category(kDemo).recordLength);
+        r.flag = flag;
+        demo += r.encoded(category(kDemo).layout);
+    }
+    dir.writeData(QString::fromLatin1(category(kDemo).fileName), demo);
+    form->strip()->clickTab(kDemo);
+    CategoryPanel* p = panel(kDemo);
+    QCheckBox* flag = p->flagBox();
+    ASSERT_NE(flag, nullptr);
+    WindowDrag* drag = form->findChild<WindowDrag*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(drag, nullptr);
+
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        selectTitle(kDemo, ticked ? "Coperto" : "Scoperto");
+        p->list()->setFocus(Qt::TabFocusReason);
+        // Drawn as the disabled box it always was.
+        QCheckBox plain(p);
+        plain.setGeometry(flag->geometry());
+        plain.setChecked(ticked);
+        plain.setEnabled(false);
+        EXPECT_EQ(flag->grab().toImage(), plain.grab().toImage());
+
+        p->noteBox()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(p->noteBox(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), flag);
+        QAccessibleInterface* iface = ifaceOf(flag);
+        EXPECT_EQ(iface->role(), QAccessible::CheckBox);
+        EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Gioco di copertina del CD"));
+        EXPECT_EQ(bool(iface->state().checked), ticked);
+        EXPECT_TRUE(iface->state().focused);
+        EXPECT_FALSE(iface->state().disabled);
+
+        // Neither keys nor the mouse change it; a press drags the window as it always did.
+        QTest::keyClick(flag, Qt::Key_Space);
+        iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTest::mousePress(flag, Qt::LeftButton);
+        EXPECT_TRUE(drag->dragging());
+        QTest::mouseRelease(flag, Qt::LeftButton);
+        EXPECT_FALSE(drag->dragging());
+        EXPECT_EQ(flag->isChecked(), ticked);
+        EXPECT_EQ(QApplication::focusWidget(), flag);
+    }
 }
 
 TEST_F(Accessibility, EntryDialogIsNamedByItsHeadingAndEveryBoxByItsLabel)
@@ -413,7 +710,7 @@ TEST_F(Accessibility, AboutBoxIsANamedDialog)
     about->showAbout();
     QAccessibleInterface* dialog = ifaceOf(about);
     EXPECT_EQ(dialog->role(), QAccessible::Dialog);
-    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("About... Discario"));
+    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("About Discario"));
     EXPECT_EQ(expectNamedControls(about), 1);
     about->done(0);
 }

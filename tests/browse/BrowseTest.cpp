@@ -195,7 +195,8 @@ TEST_F(Browse, SelectingAnEntryShowsItsDetails)
     EXPECT_EQ(form->findChild<QPlainTextEdit*>("txtrevnote")->toPlainText(), QStringLiteral("riga  uno\nriga due"));
     QCheckBox* flag = form->findChild<QCheckBox*>("chkrev1");
     EXPECT_TRUE(flag->isChecked());
-    EXPECT_FALSE(flag->isEnabled());
+    flag->click();  // the user cannot change the tick
+    EXPECT_TRUE(flag->isChecked());
 
     selectTitle(kReview, "Zero");
     EXPECT_EQ(form->findChild<QLineEdit*>("txtrevnumb")->text(), QStringLiteral(" 0"));

@@ -95,10 +95,47 @@ TEST(Export, HtmlPageInListOrderEscapedAndSelfContained)
     const qsizetype ora = page.indexOf(QStringLiteral(">È ora<"));
     EXPECT_TRUE(alfa > 0 && beta > alfa && ora > beta) << alfa << " " << beta << " " << ora;
     EXPECT_TRUE(page.contains(QStringLiteral("l1<br>l2 &amp; &quot;x&quot;")));
-    EXPECT_TRUE(page.contains(QString::fromUtf8("<td>\xE2\x90\x81\xEF\xBF\xBD</td>")));  // controls made visible
-    EXPECT_TRUE(page.contains(QStringLiteral("<th>Recensione in breve</th>")));
+    EXPECT_TRUE(page.contains(QString::fromUtf8("<br>\xE2\x90\x81\xEF\xBF\xBD</div>")));  // controls made visible
+    EXPECT_TRUE(page.contains(QStringLiteral(", Recensione in breve<br>")));
     EXPECT_TRUE(page.contains(QStringLiteral("@media print")));
     EXPECT_EQ(folderBytes(dir.path()), before);
+}
+
+// Printed, a full category is 32767 entries: as rows of a table a browser
+// gives up on them, as blocks it prints them. Every block wraps, anywhere if
+// a text has no blank, so nothing runs off the paper.
+TEST(Export, HtmlEntriesAreBlocksThatWrapAnywhere)
+{
+    TestDir dir;
+    const QByteArray path = "C:\\GIOCHI\\" + QByteArray(980, 'X');  // a note without blanks
+    const struct {
+        int cat;
+        const char* details;  // what follows the title, the number label aside
+    } entries[] = {
+        {kReview, " 1, Voto 8, Casa, Recensione in breve"}, {kPreview, " 1, Casa"}, {kHardware, " 1, Voto 8, Casa"},
+        {kDemo, " 1, Gioco di copertina del CD"},           {kShareware, " 1"},
+    };
+    for (const auto& e : entries)
+        dir.writeData(QString::fromLatin1(category(e.cat).fileName), file(e.cat, {entry("Titolo", 0, path)}));
+    const CliResult r = runCli({"export", "--format", "html"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString page = r.out;
+
+    for (const auto& e : entries)
+        EXPECT_TRUE(page.contains(QStringLiteral("<div class=\"e\"><b>Titolo</b> \u2014 ") +
+                                  QString::fromUtf8(category(e.cat).numberLabel) + QString::fromUtf8(e.details) +
+                                  QStringLiteral("<br>") + QString::fromLatin1(path) + QStringLiteral("</div>\n")))
+            << e.cat;
+    EXPECT_EQ(page.count(QStringLiteral("<div class=\"e\">")), 5);
+    EXPECT_EQ(page.count(QStringLiteral("<table")), 1);  // the counts at the top, 18 rows at most
+
+    const QString style = page.section(QStringLiteral("<style>"), 1).section(QStringLiteral("</style>"), 0, 0);
+    const QRegularExpression entryRule(QStringLiteral("\\}\\.e\\{([^}]*)\\}"));
+    EXPECT_TRUE(entryRule.match(style).captured(1).contains(QLatin1String("overflow-wrap:anywhere")))
+        << style.toStdString();
+    EXPECT_FALSE(style.contains(QLatin1String("nowrap")));
+    EXPECT_FALSE(style.contains(QLatin1String("white-space")));
+    EXPECT_TRUE(style.contains(QLatin1String(".e{break-inside:avoid}")));  // printed, an entry is never cut
 }
 
 struct CheckCase {

@@ -3,6 +3,7 @@
 #include "browse/CategoryList.h"
 #include "store/Record.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 
 QByteArray categoryFile(int cat, const QList<QByteArray>& titles, qint16 number)
@@ -76,4 +77,12 @@ void FormFixture::selectTitle(int cat, const QByteArray& display)
 QByteArray FormFixture::fileBytes(int cat) const
 {
     return dir.readData(QString::fromLatin1(category(cat).fileName));
+}
+
+void FormFixture::setActiveWindow(QWidget* window)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(window);
+    QT_WARNING_POP
 }

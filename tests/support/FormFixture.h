@@ -33,6 +33,9 @@ protected:
     void select(int cat, int row);      // as a click on the row
     void selectTitle(int cat, const QByteArray& display);
     QByteArray fileBytes(int cat) const;
+    // As when another window (null: another program) takes the activation;
+    // headless, nothing else moves it.
+    static void setActiveWindow(QWidget* window);
 
     // Answers for the next message boxes (Yes/No/Ok); unanswered ones get Ok/Yes.
     std::deque<Modal::Answer> answers;
