@@ -794,7 +794,7 @@ UpdateForm::Answer UpdateForm::UpdateF(const Offer& offer)
     if (QLineEdit* publisher = txtupcasa(k))
         publisher->setText(offer.CasaUp);
     if (QCheckBox* check = chkup(k))
-        check->setChecked(offer.ChkUpF != 0);
+        check->setChecked(flagTicksEntryBox(offer.ChkUpF));
     const bool accepted = showLayout(offer.TipoForm);
     return {accepted, typedIn(k)};
 }

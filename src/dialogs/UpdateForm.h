@@ -76,7 +76,7 @@ public:
         QString VotoUp{};   // layouts 0 and 2; shown without the blanks around it
         QString CasaUp{};   // layouts 0, 1 and 2
         QString NoteUp{};   // stored line breaks
-        qint16 ChkUpF = 0;  // layouts 0 and 3: ticked unless 0
+        qint16 ChkUpF = 0;  // layouts 0 and 3: the stored flag, read by flagTicksEntryBox()
     };
     // How the user left the dialog: "O&K" or not, and what the boxes of the
     // layout hold.

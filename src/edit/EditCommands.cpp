@@ -192,7 +192,7 @@ void EditCommands::modify()
     const QString noteUp = trimmedText(stored.note);
     offered.note = noteForDisplay(noteUp);
     const qint16 flag = li.hasFlag() ? stored.flag : qint16(0);
-    offered.flag = flag != 0;
+    offered.flag = flagTicksEntryBox(flag);
 
     state.CurrentFormKind = static_cast<qint16>(c.formKind);
     const UpdateForm::Answer answer = updateForm()->UpdateF({.TipoForm = state.CurrentFormKind,

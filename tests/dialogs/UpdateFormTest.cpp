@@ -294,7 +294,8 @@ TEST_F(UpdateFormTest, CheckBoxFollowsTheFlagPassedWhateverTheVote)
         qint16 flag;
         bool ticked;
     } cases[] = {
-        {0, "9", -1, true}, {0, "3", 0, false}, {0, "", -1, true}, {3, "", -1, true}, {3, "", 0, false},
+        {0, "9", -1, true}, {0, "3", 0, false}, {0, "", -1, true},
+        {3, "", -1, true},  {3, "", 0, false},  {3, "", 1, true},  // a stray value: set, where the user can clear it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " vote " << c.vote << " flag " << c.flag);
