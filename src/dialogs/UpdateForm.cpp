@@ -714,17 +714,12 @@ void UpdateForm::keyPress(const Box& box, int& code)
 
 bool UpdateForm::numberShortcutOn() const
 {
-    // On while an entry of a category whose row asks for it is modified: the
-    // layout in use shows that category's modify heading. Adding uses other
-    // headings, so the shortcut stays off while adding.
-    const int k = state_->CurrentFormKind;
-    if (!frup(k) || state_->LastNumber.isEmpty())
-        return false;
-    const QString heading = frup(k)->title();
-    for (const Category& c : CategoryTable())
-        if (c.numberShortcut && c.formKind == k && heading == QString::fromUtf8(c.modifyHeading))
-            return true;
-    return false;
+    // On while an entry of a category whose row asks for it is modified in
+    // that category's layout, never while adding, and only once an add has
+    // left a number to type.
+    const Category& c = category(offeredCategory_);
+    return offeredPurpose_ == Purpose::Modify && c.numberShortcut && c.formKind == state_->CurrentFormKind &&
+           !state_->LastNumber.isEmpty();
 }
 
 void UpdateForm::InsertLastNumber(int& code)
@@ -780,6 +775,8 @@ UpdateForm::Answer UpdateForm::UpdateF(const Offer& offer)
         state_->DialogAccepted = false;  // no such layout: nothing to show or accept
         return {};
     }
+    offeredCategory_ = offer.category;
+    offeredPurpose_ = offer.purpose;
     frup(k)->setTitle(offer.TitoloFrame);
     // The dialog has no title bar; the heading is its title for a screen reader.
     setAccessibleName(offer.TitoloFrame);

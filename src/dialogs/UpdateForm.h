@@ -8,6 +8,7 @@
 // what was last typed in it. Its typing aids share a small focus memory in
 // Modulo1 (LastFocusKind, LastFocusIndex) that tells the case buttons and the
 // drag bar which box the user was working in.
+#include "store/CategoryTable.h"
 #include "store/EntryInput.h"
 #include "store/RecordFormat.h"
 
@@ -63,6 +64,9 @@ public:
     // False when plain push buttons stand in for the quiet buttons.
     bool hasQuietButtons() const { return quietButtons_; }
 
+    // Why the dialog is shown: to add an entry or to modify one.
+    enum class Purpose { Add, Modify };
+
     // What a command offers in the dialog, named as UpdateF's parameters
     // have always been; what is left out starts empty (or cleared). Every
     // member has an initialiser, so a designated initialiser may leave any
@@ -77,6 +81,10 @@ public:
         QString CasaUp{};   // layouts 0, 1 and 2
         QString NoteUp{};   // stored line breaks
         qint16 ChkUpF = 0;  // layouts 0 and 3: the stored flag, read by flagTicksEntryBox()
+        // The category whose entry is added or modified; its row says
+        // whether the note's number shortcut is on while modifying.
+        CategoryIndex category = kFirstShown;
+        Purpose purpose = Purpose::Add;
     };
     // How the user left the dialog: "O&K" or not, and what the boxes of the
     // layout hold.
@@ -165,6 +173,9 @@ private:
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool quietButtons_ = false;
+    // What the last UpdateF was for; reshow() shows the same again.
+    CategoryIndex offeredCategory_ = kFirstShown;
+    Purpose offeredPurpose_ = Purpose::Add;
     // The box whose focus came from a mouse press still to be delivered; that
     // press is swallowed so it does not undo the selection made on focus.
     QWidget* focusedByPress_ = nullptr;
