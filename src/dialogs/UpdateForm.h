@@ -122,7 +122,8 @@ protected:
     void reject() override;
 
 private:
-    struct Layout {
+    // The members of one layout's frame frup(k); null where it has none.
+    struct LayoutMembers {
         QGroupBox* frame = nullptr;
         QLineEdit* title = nullptr;
         QCheckBox* check = nullptr;
@@ -143,7 +144,7 @@ private:
     void buildLayout(int k);
     QWidget* makeCaseButton(const QString& name, const QString& caption, int top, QString* missing);
     void watch(QWidget* box, FocusKind kind, int k);
-    const Layout* layout(int k) const;
+    const LayoutMembers* members(int k) const;  // null unless k is 0-4
     const Box* boxOf(QObject* watched) const;
 
     void okupdatebutt_Click();
@@ -165,7 +166,7 @@ private:
     void voteChanged(int k);
 
     Modulo1* state_;
-    std::array<Layout, kLayoutCount> layouts_{};
+    std::array<LayoutMembers, kLayoutCount> members_{};
     std::vector<Box> boxes_;
     QWidget* moveBar_ = nullptr;
     QWidget* maiusc_ = nullptr;
