@@ -280,8 +280,9 @@ TEST_F(Entry, FullCategoryRefusesTheAdd)
     press("UpdateButt");
     ASSERT_EQ(messages.size(), 1u);
     // The same words as the store's own refusal of an entry more.
-    EXPECT_EQ(messages[0].text, QStringLiteral("La sezione Shareware contiene già 32767 elementi, il massimo possibile: "
-                                               "per aggiungerne altri occorre prima rimuoverne qualcuno."));
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("La sezione Shareware contiene già 32767 elementi, il massimo possibile: "
+                             "per aggiungerne altri occorre prima rimuoverne qualcuno."));
     EXPECT_EQ(messages[0].text, catalogue.refuseFull(kShareware).message());
     EXPECT_EQ(fileBytes(kShareware).size(), qint64(kMaxRecords) * 1152);
 }
