@@ -83,7 +83,7 @@ public:
         qint16 ChkUpF = 0;  // layouts 0 and 3: the stored flag, read by flagTicksEntryBox()
         // The category whose entry is added or modified; its row says
         // whether the note's number shortcut is on while modifying.
-        CategoryIndex category = kFirstShown;
+        CategoryIndex category = kReview;  // as TipoForm 0 is its layout
         Purpose purpose = Purpose::Add;
     };
     // How the user left the dialog: "O&K" or not, and what the boxes of the
@@ -175,7 +175,7 @@ private:
     QPushButton* cancel_ = nullptr;
     bool quietButtons_ = false;
     // What the last UpdateF was for; reshow() shows the same again.
-    CategoryIndex offeredCategory_ = kFirstShown;
+    CategoryIndex offeredCategory_ = kReview;
     Purpose offeredPurpose_ = Purpose::Add;
     // The box whose focus came from a mouse press still to be delivered; that
     // press is swallowed so it does not undo the selection made on focus.
