@@ -15,7 +15,7 @@ PREFIX    ?= /usr/local
 DESTDIR   ?=
 CONFIGURE := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test sanitize bench fuzz clean screenshot install package
+.PHONY: all deps build run test sanitize bench fuzz fuzz-smoke format-check clean screenshot install package
 
 all: build
 
@@ -84,9 +84,11 @@ screenshot: build
 	   --no-install-recommends xvfb xdotool imagemagick x11-utils)
 	tools/screenshot.sh $(BUILD) docs
 
-# A minute for each fuzz target, built with clang in a folder of its own:
-# number parsing, category files, CSV rows. A CSV seed starts with the byte
-# that picks how the target hands the rest over (see CsvReaderFuzz.cpp).
+# FUZZ_SECONDS (a minute unless given) for each fuzz target, built with clang
+# in a folder of its own: number parsing, category files, CSV rows. A CSV seed
+# starts with the byte that picks how the target hands the rest over (see
+# CsvReaderFuzz.cpp).
+FUZZ_SECONDS ?= 60
 fuzz: deps
 	@dpkg -s clang libclang-rt-14-dev >/dev/null 2>&1 || \
 	  (DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq clang libclang-rt-14-dev)
@@ -98,9 +100,20 @@ fuzz: deps
 	{ printf '\000'; build-fuzz/src/cli/discario-cli export --catalogue build-fuzz/sample; } > build-fuzz/corpus/csv/export
 	printf '\001\357\273\277a,"b ""c""",\r\n\n"d\re\nf"\r' > build-fuzz/corpus/csv/quotes
 	printf '\003a,"open\r\nb"x,y"z\r\n' > build-fuzz/corpus/csv/broken
-	build-fuzz/fuzz/NumericValueFuzz -max_total_time=60 build-fuzz/corpus/numeric
-	build-fuzz/fuzz/CategoryFileFuzz -max_total_time=60 -max_len=20000 build-fuzz/corpus/file
-	build-fuzz/fuzz/CsvReaderFuzz -max_total_time=60 -max_len=20000 build-fuzz/corpus/csv
+	build-fuzz/fuzz/NumericValueFuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/numeric
+	build-fuzz/fuzz/CategoryFileFuzz -max_total_time=$(FUZZ_SECONDS) -max_len=20000 build-fuzz/corpus/file
+	build-fuzz/fuzz/CsvReaderFuzz -max_total_time=$(FUZZ_SECONDS) -max_len=20000 build-fuzz/corpus/csv
+
+# A few seconds of each fuzz target, as CI runs them: enough to catch a target
+# that crashes on its seeds or soon after.
+fuzz-smoke:
+	$(MAKE) fuzz FUZZ_SECONDS=5
+
+# Every C++ file in the repository against .clang-format, changing nothing.
+format-check:
+	@dpkg -s clang-format-14 >/dev/null 2>&1 || \
+	  (DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq clang-format-14)
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

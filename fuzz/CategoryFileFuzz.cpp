@@ -10,11 +10,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The category startUp opens in the shown slot (Review, whose layout has
+    // every optional field).
+    constexpr CategoryIndex kFuzzed = kFirstShown;
+    const Category& c = category(kFuzzed);
     static QTemporaryDir base;
     const QString folder = base.path() + QStringLiteral("/zibaldon");
+    const QString file = folder + QLatin1Char('/') + QLatin1String(c.fileName);
     QDir().mkpath(folder);
     {
-        QFile f(folder + QStringLiteral("/Review.dat"));
+        QFile f(file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 0;
         f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
@@ -22,32 +27,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Catalogue cat(Env::standard(), base.path());
     if (!cat.startUp().isOk())
         return 0;
-    const long long n = cat.fileRecords(0);
+    const long long n = cat.fileRecords(kFuzzed);
     QByteArray first;
-    (void)cat.scanTitles(1, n, [&](long long i, const char* title) {
+    (void)cat.scanTitles(Catalogue::kShownSlot, n, [&](long long i, const char* title) {
         if (i == 0)
             first = QByteArray(title, kTitleFieldWidth);
     });
     Record r;
     for (long long i = 1; i <= n; ++i)
-        if (!cat.ReadRecord(1, i, &r).isOk())
+        if (!cat.ReadRecord(Catalogue::kShownSlot, i, &r).isOk())
             std::abort();
     if (n > 0) {
-        if (!cat.CompactCategory(0, first, 1).isOk())
+        if (!cat.CompactCategory(kFuzzed, first, 1).isOk())
             std::abort();
-        QFile f(folder + QStringLiteral("/Review.dat"));
+        QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             std::abort();
         const QByteArray bytes = f.readAll();
-        if (bytes.size() != (n - 1) * 1256)
+        if (bytes.size() != (n - 1) * c.recordLength)
             std::abort();
-        for (qsizetype at = 0; at < bytes.size(); at += 1256)
-            if (bytes.mid(at + kTitleWidth, kTagWidth) != TagBuffer(at / 1256))
+        for (qsizetype at = 0; at < bytes.size(); at += c.recordLength)
+            if (bytes.mid(at + kTitleWidth, kTagWidth) != TagBuffer(at / c.recordLength))
                 std::abort();
     }
     Record fresh;
-    fresh.title = TitleField("fuzz", cat.RecordCount(0));
-    if (!cat.overLimit(0) && !cat.AppendRecord(0, fresh).isOk())
+    fresh.title = TitleField("fuzz", cat.RecordCount(kFuzzed));
+    if (!cat.overLimit(kFuzzed) && !cat.AppendRecord(kFuzzed, fresh).isOk())
         std::abort();
     return 0;
 }

@@ -170,5 +170,5 @@ void CategoryPanel::showRecord(const Record& r)
         publisher_->setText(trimmedText(r.publisher));
     note_->setPlainText(noteForDisplay(trimmedText(r.note)));
     if (flag_)
-        flag_->setChecked(r.flag == -1);
+        flag_->setChecked(flagIsTrue(r.flag));
 }

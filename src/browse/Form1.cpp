@@ -95,13 +95,15 @@ Form1::Form1(Catalogue* catalogue, QWidget* parent) : QWidget(parent), catalogue
     for (const Category& c : CategoryTable())
         strip_->addTab(QIcon(Artwork::tabIcon(c.tabNumber)), QString::fromUtf8(c.tabCaption),
                        QString::fromUtf8(c.tabTooltip));
+    // Selected before the strip is connected: the panel follows below, its list at Load.
+    strip_->clickTab(kFirstShown);
     connect(strip_, &TabStrip::tabClicked, this, &Form1::tabClicked);
 
     finder_ = new FindCommand(this);
     for (const Category& c : CategoryTable()) {
         const int cat = c.panelIndex;
         auto* p = new CategoryPanel(cat, client_);
-        p->setVisible(cat == 0);
+        p->setVisible(cat == kFirstShown);
         panels_[cat] = p;
         connect(p, &CategoryPanel::listClicked, this, [this, cat] { listClicked(cat); });
         connect(p->findButton(), &QPushButton::clicked, this, [this, cat] { finder_->find(cat); });
@@ -294,7 +296,7 @@ bool Form1::Load()
     // A write killed last time has been completed or undone: said once.
     if (catalogue_->recovery().found())
         Modal::message(this, Modal::Icon::Information, Modal::kTitle, catalogue_->recovery().text());
-    FillList(0);
+    FillList(kFirstShown);
     return true;
 }
 

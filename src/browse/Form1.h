@@ -37,7 +37,7 @@ public:
     explicit Form1(Catalogue* catalogue, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // Load: the window region, the shared state, the Review file and list.
+    // Load: the window region, the shared state, the first category's file and list.
     // False when the catalogue cannot be opened at all; the user has been told.
     bool Load();
 

@@ -124,7 +124,7 @@ Findings examine(Catalogue& cat, int c)
             }
             if (li.hasFlag()) {
                 const qint16 g = readInt16(rec + li.flag);
-                if (g != 0 && g != -1)
+                if (!flagIsPlain(g))
                     odd << QStringLiteral("%1 %2").arg(label(Exchange::kFlag)).arg(g);
             }
             if (!odd.isEmpty())

@@ -9,6 +9,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 #ifndef DISCARIO_VERSION
 #define DISCARIO_VERSION "?"
 #endif
@@ -25,11 +27,27 @@ struct Option {
     QString description;
 };
 
+// A command line that has passed every check common to the commands.
+struct Parsed {
+    const QCommandLineParser& parser;
+    QString folder;          // --catalogue, "." when not given
+    QStringList positional;  // exactly as many as the command's arguments name
+    int category = -1;       // --category for the commands that take it; -1: every category
+    const char* command;     // its name, for the pointer to its help
+};
+
 struct Command {
     const char* name;
     const char* arguments;  // shown after [opzioni]
     const char* summary;
     std::vector<Option> options;
+    // Reads the command's own options and runs it; the exit code.
+    int (*run)(const Context& ctx, const Parsed& p);
+
+    bool takes(const QString& option) const
+    {
+        return std::any_of(options.begin(), options.end(), [&](const Option& o) { return o.names.contains(option); });
+    }
 };
 
 Option catalogueOption()
@@ -44,6 +62,125 @@ Option helpOption()
     return {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("mostra questo aiuto")};
 }
 
+// Parsed once for every command that lists it (see runCommand).
+Option categoryOption()
+{
+    return {{QStringLiteral("category")},
+            QStringLiteral("SEZIONE"),
+            QStringLiteral("solo la sezione con questo nome (normalmente tutte)")};
+}
+
+int usage(const Context& ctx, const QString& what, const char* command)
+{
+    fail(ctx, what);
+    print(ctx.err, command ? QStringLiteral("Per l'aiuto: %1 %2 --help\n").arg(kProgram, QLatin1String(command))
+                           : QStringLiteral("Per l'aiuto: %1 --help\n").arg(kProgram));
+    return kExitFailure;
+}
+
+// "45" or "40-45" (blanks around aside; either end may be negative).
+bool numberRange(const QString& text, int* from, int* to)
+{
+    const QString t = text.trimmed();
+    auto number = [](QStringView v, int* out) {
+        bool ok = false;
+        const int n = v.trimmed().toInt(&ok);
+        if (!ok || n < -32768 || n > 32767)
+            return false;
+        *out = n;
+        return true;
+    };
+    // The dash between the ends is the first one that follows a digit.
+    qsizetype dash = -1;
+    for (qsizetype i = 1; i < t.size() && dash < 0; ++i)
+        if (t[i] == u'-' && (t[i - 1].isDigit() || t[i - 1] == u' '))
+            dash = i;
+    if (dash < 0)
+        return number(t, from) && number(t, to);
+    return number(QStringView(t).first(dash), from) && number(QStringView(t).sliced(dash + 1), to) && *from <= *to;
+}
+
+int runExport(const Context& ctx, const Parsed& p)
+{
+    ExportOptions o;
+    o.folder = p.folder;
+    o.category = p.category;
+    const QString format = p.parser.value(QStringLiteral("format")).toLower();
+    if (format == QLatin1String("html"))
+        o.format = Format::Html;
+    else if (!format.isEmpty() && format != QLatin1String("csv"))
+        return usage(ctx, QStringLiteral("formato sconosciuto: %1 (csv o html)").arg(format), p.command);
+    o.output = p.parser.value(QStringLiteral("output"));
+    return exportCatalogue(ctx, o);
+}
+
+int runImport(const Context& ctx, const Parsed& p)
+{
+    ImportOptions o;
+    o.folder = p.folder;
+    o.file = p.positional.first();
+    o.dryRun = p.parser.isSet(QStringLiteral("dry-run"));
+    o.skipDuplicates = p.parser.isSet(QStringLiteral("skip-duplicates"));
+    if (p.parser.isSet(QStringLiteral("separator"))) {
+        const QString sep = p.parser.value(QStringLiteral("separator"));
+        if (sep == QLatin1String(","))
+            o.separator = ',';
+        else if (sep == QLatin1String(";"))
+            o.separator = ';';
+        else if (sep == QLatin1String("\t") || sep.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0)
+            o.separator = '\t';
+        else
+            return usage(ctx, QStringLiteral("separatore sconosciuto: %1 (, ; o tab)").arg(Wording::quoted(sep)),
+                         p.command);
+    }
+    if (p.parser.isSet(QStringLiteral("encoding"))) {
+        const QString enc = p.parser.value(QStringLiteral("encoding")).toLower().remove(QLatin1Char('-'));
+        if (enc == QLatin1String("windows1252") || enc == QLatin1String("cp1252"))
+            o.windows1252 = true;
+        else if (enc != QLatin1String("utf8"))
+            return usage(ctx,
+                         QStringLiteral("codifica sconosciuta: %1 (utf-8 o windows-1252)")
+                             .arg(Wording::quoted(p.parser.value(QStringLiteral("encoding")))),
+                         p.command);
+    }
+    return importRows(ctx, o);
+}
+
+int runCheck(const Context& ctx, const Parsed& p)
+{
+    CheckOptions o;
+    o.folder = p.folder;
+    o.fixTags = p.parser.isSet(QStringLiteral("fix-tags"));
+    return checkCatalogue(ctx, o);
+}
+
+int runList(const Context& ctx, const Parsed& p)
+{
+    ListOptions o;
+    o.folder = p.folder;
+    o.category = p.category;
+    if (p.parser.isSet(QStringLiteral("number")) &&
+        !numberRange(p.parser.value(QStringLiteral("number")), &o.numberFrom, &o.numberTo))
+        return usage(ctx,
+                     QStringLiteral("--number vuole un numero o due separati da un trattino (45, 40-45): %1")
+                         .arg(Wording::quoted(p.parser.value(QStringLiteral("number")))),
+                     p.command);
+    o.anyText = !p.parser.isSet(QStringLiteral("text"));
+    o.text = p.parser.value(QStringLiteral("text"));
+    const QString format = p.parser.value(QStringLiteral("format")).toLower();
+    if (format == QLatin1String("csv"))
+        o.csv = true;
+    else if (!format.isEmpty() && format != QLatin1String("righe"))
+        return usage(ctx, QStringLiteral("formato sconosciuto: %1 (righe o csv)").arg(Wording::quoted(format)),
+                     p.command);
+    return listEntries(ctx, o);
+}
+
+int runSearch(const Context& ctx, const Parsed& p)
+{
+    return search(ctx, p.folder, p.positional.first());
+}
+
 const std::vector<Command>& commands()
 {
     static const std::vector<Command> table = {
@@ -53,13 +190,12 @@ const std::vector<Command>& commands()
          "stampare (nell'ordine delle liste). Non cambia mai un file del catalogo.",
          {catalogueOption(),
           {{QStringLiteral("format")}, QStringLiteral("csv|html"), QStringLiteral("il formato (normalmente csv)")},
-          {{QStringLiteral("category")},
-           QStringLiteral("SEZIONE"),
-           QStringLiteral("solo la sezione con questo nome (normalmente tutte)")},
+          categoryOption(),
           {{QStringLiteral("o"), QStringLiteral("output")},
            QStringLiteral("FILE"),
            QStringLiteral("scrive in FILE, sostituendolo solo a lavoro finito (normalmente lo standard output)")},
-          helpOption()}},
+          helpOption()},
+         runExport},
         {"import",
          "FILE.csv",
          "Aggiunge le righe di un file CSV alle loro sezioni. L'intestazione nomina le colonne, in qualunque "
@@ -80,7 +216,8 @@ const std::vector<Command>& commands()
            {},
            QStringLiteral("lascia fuori le righe uguali a un elemento già nella sezione (normalmente le importa "
                           "avvisando)")},
-          helpOption()}},
+          helpOption()},
+         runImport},
         {"check",
          "",
          "Legge ogni file del catalogo e dice, sezione per sezione, che cosa non va. Non scrive nulla, "
@@ -91,7 +228,8 @@ const std::vector<Command>& commands()
            {},
            QStringLiteral("rinumera le etichette fuori posto (dopo aver detto quali), riscrivendo le sezioni "
                           "con lo stesso passaggio sicuro della rimozione")},
-          helpOption()}},
+          helpOption()},
+         runCheck},
         {"list",
          "",
          "Elenca gli elementi (sezione, numero e titolo) nell'ordine delle liste, scelti per numero, sezione "
@@ -100,9 +238,7 @@ const std::vector<Command>& commands()
           {{QStringLiteral("number")},
            QStringLiteral("N|DA-A"),
            QStringLiteral("solo gli elementi con questo numero, o con un numero fra DA e A")},
-          {{QStringLiteral("category")},
-           QStringLiteral("SEZIONE"),
-           QStringLiteral("solo la sezione con questo nome (normalmente tutte)")},
+          categoryOption(),
           {{QStringLiteral("text")},
            QStringLiteral("TESTO"),
            QStringLiteral("solo gli elementi con TESTO nel titolo, nel distributore o nelle note (maiuscole, "
@@ -110,12 +246,14 @@ const std::vector<Command>& commands()
           {{QStringLiteral("format")},
            QStringLiteral("righe|csv"),
            QStringLiteral("righe di testo (normalmente) o le righe CSV di export")},
-          helpOption()}},
+          helpOption()},
+         runList},
         {"search",
          "TESTO",
          "Conta in ogni sezione i titoli che contengono TESTO (maiuscole e minuscole sono uguali) e stampa lo "
          "stesso resoconto del pannello di ricerca del programma.",
-         {catalogueOption(), helpOption()}},
+         {catalogueOption(), helpOption()},
+         runSearch},
     };
     return table;
 }
@@ -179,14 +317,6 @@ QString usageFault(const QCommandLineParser& parser, const Command& c, const QSt
     return parser.errorText();
 }
 
-int usage(const Context& ctx, const QString& what, const char* command)
-{
-    fail(ctx, what);
-    print(ctx.err, command ? QStringLiteral("Per l'aiuto: %1 %2 --help\n").arg(kProgram, QLatin1String(command))
-                           : QStringLiteral("Per l'aiuto: %1 --help\n").arg(kProgram));
-    return kExitFailure;
-}
-
 int unknownCategory(const Context& ctx, const QString& name, const char* command)
 {
     return usage(ctx,
@@ -194,28 +324,6 @@ int unknownCategory(const Context& ctx, const QString& name, const char* command
                                 "loro file)")
                      .arg(Wording::quoted(name), Exchange::categoryNames()),
                  command);
-}
-
-// "45" or "40-45" (blanks around aside; either end may be negative).
-bool numberRange(const QString& text, int* from, int* to)
-{
-    const QString t = text.trimmed();
-    auto number = [](QStringView v, int* out) {
-        bool ok = false;
-        const int n = v.trimmed().toInt(&ok);
-        if (!ok || n < -32768 || n > 32767)
-            return false;
-        *out = n;
-        return true;
-    };
-    // The dash between the ends is the first one that follows a digit.
-    qsizetype dash = -1;
-    for (qsizetype i = 1; i < t.size() && dash < 0; ++i)
-        if (t[i] == u'-' && (t[i - 1].isDigit() || t[i - 1] == u' '))
-            dash = i;
-    if (dash < 0)
-        return number(t, from) && number(t, to);
-    return number(QStringView(t).first(dash), from) && number(QStringView(t).sliced(dash + 1), to) && *from <= *to;
 }
 
 }  // namespace
@@ -382,84 +490,13 @@ int runCommand(const Context& ctx, const QStringList& arguments)
                                .arg(which, QLatin1String(command->arguments))
                                .arg(positional.size()),
                      command->name);
-
-    if (which == QLatin1String("export")) {
-        ExportOptions o;
-        o.folder = folder;
-        const QString format = parser.value(QStringLiteral("format")).toLower();
-        if (format == QLatin1String("html"))
-            o.format = Format::Html;
-        else if (!format.isEmpty() && format != QLatin1String("csv"))
-            return usage(ctx, QStringLiteral("formato sconosciuto: %1 (csv o html)").arg(format), command->name);
-        if (parser.isSet(QStringLiteral("category"))) {
-            o.category = Exchange::categoryByName(parser.value(QStringLiteral("category")));
-            if (o.category < 0)
-                return unknownCategory(ctx, parser.value(QStringLiteral("category")), command->name);
-        }
-        o.output = parser.value(QStringLiteral("output"));
-        return exportCatalogue(ctx, o);
+    int category = -1;
+    if (command->takes(QStringLiteral("category")) && parser.isSet(QStringLiteral("category"))) {
+        category = Exchange::categoryByName(parser.value(QStringLiteral("category")));
+        if (category < 0)
+            return unknownCategory(ctx, parser.value(QStringLiteral("category")), command->name);
     }
-    if (which == QLatin1String("import")) {
-        ImportOptions o;
-        o.folder = folder;
-        o.file = positional.first();
-        o.dryRun = parser.isSet(QStringLiteral("dry-run"));
-        o.skipDuplicates = parser.isSet(QStringLiteral("skip-duplicates"));
-        if (parser.isSet(QStringLiteral("separator"))) {
-            const QString sep = parser.value(QStringLiteral("separator"));
-            if (sep == QLatin1String(","))
-                o.separator = ',';
-            else if (sep == QLatin1String(";"))
-                o.separator = ';';
-            else if (sep == QLatin1String("\t") || sep.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0)
-                o.separator = '\t';
-            else
-                return usage(ctx, QStringLiteral("separatore sconosciuto: %1 (, ; o tab)").arg(Wording::quoted(sep)),
-                             command->name);
-        }
-        if (parser.isSet(QStringLiteral("encoding"))) {
-            const QString enc = parser.value(QStringLiteral("encoding")).toLower().remove(QLatin1Char('-'));
-            if (enc == QLatin1String("windows1252") || enc == QLatin1String("cp1252"))
-                o.windows1252 = true;
-            else if (enc != QLatin1String("utf8"))
-                return usage(ctx,
-                             QStringLiteral("codifica sconosciuta: %1 (utf-8 o windows-1252)")
-                                 .arg(Wording::quoted(parser.value(QStringLiteral("encoding")))),
-                             command->name);
-        }
-        return importRows(ctx, o);
-    }
-    if (which == QLatin1String("check")) {
-        CheckOptions o;
-        o.folder = folder;
-        o.fixTags = parser.isSet(QStringLiteral("fix-tags"));
-        return checkCatalogue(ctx, o);
-    }
-    if (which == QLatin1String("list")) {
-        ListOptions o;
-        o.folder = folder;
-        if (parser.isSet(QStringLiteral("category"))) {
-            o.category = Exchange::categoryByName(parser.value(QStringLiteral("category")));
-            if (o.category < 0)
-                return unknownCategory(ctx, parser.value(QStringLiteral("category")), command->name);
-        }
-        if (parser.isSet(QStringLiteral("number")) &&
-            !numberRange(parser.value(QStringLiteral("number")), &o.numberFrom, &o.numberTo))
-            return usage(ctx,
-                         QStringLiteral("--number vuole un numero o due separati da un trattino (45, 40-45): %1")
-                             .arg(Wording::quoted(parser.value(QStringLiteral("number")))),
-                         command->name);
-        o.anyText = !parser.isSet(QStringLiteral("text"));
-        o.text = parser.value(QStringLiteral("text"));
-        const QString format = parser.value(QStringLiteral("format")).toLower();
-        if (format == QLatin1String("csv"))
-            o.csv = true;
-        else if (!format.isEmpty() && format != QLatin1String("righe"))
-            return usage(ctx, QStringLiteral("formato sconosciuto: %1 (righe o csv)").arg(Wording::quoted(format)),
-                         command->name);
-        return listEntries(ctx, o);
-    }
-    return search(ctx, folder, positional.first());
+    return command->run(ctx, Parsed{parser, folder, positional, category, command->name});
 }
 
 }  // namespace

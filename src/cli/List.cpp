@@ -243,8 +243,10 @@ struct PairRunAvx2 {
     bool third;
 
     __attribute__((target("avx2"))) explicit PairRunAvx2(const StartFilter& f)
-        : filter(f), nextLower(_mm256_set1_epi8(f.nextLower.value_or(0))),
-          thirdLower(_mm256_set1_epi8(f.thirdLower.value_or(0))), third(f.thirdLower.has_value())
+        : filter(f),
+          nextLower(_mm256_set1_epi8(f.nextLower.value_or(0))),
+          thirdLower(_mm256_set1_epi8(f.thirdLower.value_or(0))),
+          third(f.thirdLower.has_value())
     {
     }
 

@@ -1,11 +1,13 @@
 #pragma once
 // State shared by the main window and its dialogs for the whole run.
 // One instance, owned by the main window and handed to the commands and dialogs.
+#include "store/CategoryTable.h"
+
 #include <QString>
 
 struct Modulo1 {
     // Browsing: the PanelIndex of the visible category panel.
-    qint16 CurrentPanel = 0;
+    qint16 CurrentPanel = kFirstShown;
 
     // Entry dialog: the layout in use, the answer, the number of the last add.
     qint16 CurrentFormKind = 0;

@@ -261,14 +261,14 @@ void UpdateForm::forgetMissingButtonsNotice()
 
 void UpdateForm::buildLayout(int k)
 {
-    const auto fields = static_cast<::Layout>(k);  // the dialog's layout k is the record layout k
+    const auto fields = static_cast<Layout>(k);  // the dialog's layout k is the record layout k
     const LayoutInfo& info = layoutInfo(fields);
     const LayoutPlan plan = planOf(fields);
     const QFont textFont = programFont(QStringLiteral("MS Sans Serif"), 12);
     const QString index = QStringLiteral("(%1)").arg(k);
     auto named = [&](QWidget* w, const char* array) { w->setObjectName(QString::fromLatin1(array) + index); };
     auto lineBox = [&](const char* array, const Place& at, FocusKind kind) {
-        auto* box = new QLineEdit(layouts_[k].frame);
+        auto* box = new QLineEdit(members_[k].frame);
         named(box, array);
         box->setFont(textFont);
         box->setGeometry(placed(at));
@@ -276,7 +276,7 @@ void UpdateForm::buildLayout(int k)
         return box;
     };
 
-    Layout& l = layouts_[static_cast<size_t>(k)];
+    LayoutMembers& l = members_[static_cast<size_t>(k)];
     l.frame = new QGroupBox(this);
     named(l.frame, "frup");
     l.frame->setGeometry(twipRect(0, 180, 6735, 4995));
@@ -404,9 +404,9 @@ void UpdateForm::watch(QWidget* box, FocusKind kind, int k)
         note->viewport()->installEventFilter(this);
 }
 
-const UpdateForm::Layout* UpdateForm::layout(int k) const
+const UpdateForm::LayoutMembers* UpdateForm::members(int k) const
 {
-    return k >= 0 && k < kLayoutCount ? &layouts_[static_cast<size_t>(k)] : nullptr;
+    return k >= 0 && k < kLayoutCount ? &members_[static_cast<size_t>(k)] : nullptr;
 }
 
 const UpdateForm::Box* UpdateForm::boxOf(QObject* watched) const
@@ -422,39 +422,39 @@ const UpdateForm::Box* UpdateForm::boxOf(QObject* watched) const
 
 QGroupBox* UpdateForm::frup(int k) const
 {
-    return layout(k) ? layout(k)->frame : nullptr;
+    return members(k) ? members(k)->frame : nullptr;
 }
 QLineEdit* UpdateForm::txtuptitle(int k) const
 {
-    return layout(k) ? layout(k)->title : nullptr;
+    return members(k) ? members(k)->title : nullptr;
 }
 QLineEdit* UpdateForm::txtupnumb(int k) const
 {
-    return layout(k) ? layout(k)->number : nullptr;
+    return members(k) ? members(k)->number : nullptr;
 }
 QLabel* UpdateForm::labupnumb(int k) const
 {
-    return layout(k) ? layout(k)->numberLabel : nullptr;
+    return members(k) ? members(k)->numberLabel : nullptr;
 }
 QLineEdit* UpdateForm::txtupvoto(int k) const
 {
-    return layout(k) ? layout(k)->vote : nullptr;
+    return members(k) ? members(k)->vote : nullptr;
 }
 QLineEdit* UpdateForm::txtupcasa(int k) const
 {
-    return layout(k) ? layout(k)->publisher : nullptr;
+    return members(k) ? members(k)->publisher : nullptr;
 }
 QPlainTextEdit* UpdateForm::txtupnote(int k) const
 {
-    return layout(k) ? layout(k)->note : nullptr;
+    return members(k) ? members(k)->note : nullptr;
 }
 QCheckBox* UpdateForm::chkup(int k) const
 {
-    return layout(k) ? layout(k)->check : nullptr;
+    return members(k) ? members(k)->check : nullptr;
 }
 QLabel* UpdateForm::LABELCOUNT(int k) const
 {
-    return layout(k) ? layout(k)->counter : nullptr;
+    return members(k) ? members(k)->counter : nullptr;
 }
 
 bool UpdateForm::showLayout(qint16 k)
@@ -482,7 +482,7 @@ UpdateForm::Answer UpdateForm::reshow()
 EntryTexts UpdateForm::typedIn(int k) const
 {
     EntryTexts t;
-    const Layout* l = layout(k);
+    const LayoutMembers* l = members(k);
     if (!l)
         return t;
     t.title = l->title->text();
@@ -714,17 +714,12 @@ void UpdateForm::keyPress(const Box& box, int& code)
 
 bool UpdateForm::numberShortcutOn() const
 {
-    // On while an entry of a category whose row asks for it is modified: the
-    // layout in use shows that category's modify heading. Adding uses other
-    // headings, so the shortcut stays off while adding.
-    const int k = state_->CurrentFormKind;
-    if (!frup(k) || state_->LastNumber.isEmpty())
-        return false;
-    const QString heading = frup(k)->title();
-    for (const Category& c : CategoryTable())
-        if (c.numberShortcut && c.formKind == k && heading == QString::fromUtf8(c.modifyHeading))
-            return true;
-    return false;
+    // On while an entry of a category whose row asks for it is modified in
+    // that category's layout, never while adding, and only once an add has
+    // left a number to type.
+    const Category& c = category(offeredCategory_);
+    return offeredPurpose_ == Purpose::Modify && c.numberShortcut && c.formKind == state_->CurrentFormKind &&
+           !state_->LastNumber.isEmpty();
 }
 
 void UpdateForm::InsertLastNumber(int& code)
@@ -748,7 +743,7 @@ void UpdateForm::InsertLastNumber(int& code)
 
 void UpdateForm::noteChanged(int k)
 {
-    const Layout& l = layouts_[static_cast<size_t>(k)];
+    const LayoutMembers& l = members_[static_cast<size_t>(k)];
     const QString text = l.note->toPlainText();
     // The file stores a line break as CR LF, so it counts as two.
     const qsizetype count = text.size() + text.count(QLatin1Char('\n'));
@@ -767,7 +762,7 @@ void UpdateForm::voteChanged(int k)
 {
     // Only a layout whose flag follows its vote (the short review) has this rule.
     QCheckBox* check = chkup(k);
-    if (!check || !layoutInfo(static_cast<::Layout>(k)).voteSetsFlag)
+    if (!check || !layoutInfo(static_cast<Layout>(k)).voteSetsFlag)
         return;
     const double vote = NumericValue(txtupvoto(k)->text());
     check->setChecked(vote >= 1 && vote <= 5);
@@ -780,6 +775,8 @@ UpdateForm::Answer UpdateForm::UpdateF(const Offer& offer)
         state_->DialogAccepted = false;  // no such layout: nothing to show or accept
         return {};
     }
+    offeredCategory_ = offer.category;
+    offeredPurpose_ = offer.purpose;
     frup(k)->setTitle(offer.TitoloFrame);
     // The dialog has no title bar; the heading is its title for a screen reader.
     setAccessibleName(offer.TitoloFrame);
@@ -794,7 +791,7 @@ UpdateForm::Answer UpdateForm::UpdateF(const Offer& offer)
     if (QLineEdit* publisher = txtupcasa(k))
         publisher->setText(offer.CasaUp);
     if (QCheckBox* check = chkup(k))
-        check->setChecked(offer.ChkUpF != 0);
+        check->setChecked(flagTicksEntryBox(offer.ChkUpF));
     const bool accepted = showLayout(offer.TipoForm);
     return {accepted, typedIn(k)};
 }

@@ -8,6 +8,7 @@
 // what was last typed in it. Its typing aids share a small focus memory in
 // Modulo1 (LastFocusKind, LastFocusIndex) that tells the case buttons and the
 // drag bar which box the user was working in.
+#include "store/CategoryTable.h"
 #include "store/EntryInput.h"
 #include "store/RecordFormat.h"
 
@@ -63,6 +64,9 @@ public:
     // False when plain push buttons stand in for the quiet buttons.
     bool hasQuietButtons() const { return quietButtons_; }
 
+    // Why the dialog is shown: to add an entry or to modify one.
+    enum class Purpose { Add, Modify };
+
     // What a command offers in the dialog, named as UpdateF's parameters
     // have always been; what is left out starts empty (or cleared). Every
     // member has an initialiser, so a designated initialiser may leave any
@@ -76,7 +80,11 @@ public:
         QString VotoUp{};   // layouts 0 and 2; shown without the blanks around it
         QString CasaUp{};   // layouts 0, 1 and 2
         QString NoteUp{};   // stored line breaks
-        qint16 ChkUpF = 0;  // layouts 0 and 3: ticked unless 0
+        qint16 ChkUpF = 0;  // layouts 0 and 3: the stored flag, read by flagTicksEntryBox()
+        // The category whose entry is added or modified; its row says
+        // whether the note's number shortcut is on while modifying.
+        CategoryIndex category = kReview;  // as TipoForm 0 is its layout
+        Purpose purpose = Purpose::Add;
     };
     // How the user left the dialog: "O&K" or not, and what the boxes of the
     // layout hold.
@@ -114,7 +122,8 @@ protected:
     void reject() override;
 
 private:
-    struct Layout {
+    // The members of one layout's frame frup(k); null where it has none.
+    struct LayoutMembers {
         QGroupBox* frame = nullptr;
         QLineEdit* title = nullptr;
         QCheckBox* check = nullptr;
@@ -135,7 +144,7 @@ private:
     void buildLayout(int k);
     QWidget* makeCaseButton(const QString& name, const QString& caption, int top, QString* missing);
     void watch(QWidget* box, FocusKind kind, int k);
-    const Layout* layout(int k) const;
+    const LayoutMembers* members(int k) const;  // null unless k is 0-4
     const Box* boxOf(QObject* watched) const;
 
     void okupdatebutt_Click();
@@ -157,7 +166,7 @@ private:
     void voteChanged(int k);
 
     Modulo1* state_;
-    std::array<Layout, kLayoutCount> layouts_{};
+    std::array<LayoutMembers, kLayoutCount> members_{};
     std::vector<Box> boxes_;
     QWidget* moveBar_ = nullptr;
     QWidget* maiusc_ = nullptr;
@@ -165,6 +174,9 @@ private:
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool quietButtons_ = false;
+    // What the last UpdateF was for; reshow() shows the same again.
+    CategoryIndex offeredCategory_ = kReview;
+    Purpose offeredPurpose_ = Purpose::Add;
     // The box whose focus came from a mouse press still to be delivered; that
     // press is swallowed so it does not undo the selection made on focus.
     QWidget* focusedByPress_ = nullptr;

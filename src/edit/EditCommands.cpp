@@ -142,7 +142,9 @@ void EditCommands::add()
     const UpdateForm::Answer answer = updateForm()->UpdateF({.TipoForm = state.CurrentFormKind,
                                                              .TitoloFrame = QString::fromUtf8(c.addHeading),
                                                              .NumbUp = state.LastNumber,
-                                                             .NumbTUp = QString::fromUtf8(c.numberLabel)});
+                                                             .NumbTUp = QString::fromUtf8(c.numberLabel),
+                                                             .category = static_cast<CategoryIndex>(cat),
+                                                             .purpose = UpdateForm::Purpose::Add});
     Composition entry;
     const bool storable = storableEntry(
         answer,
@@ -192,7 +194,7 @@ void EditCommands::modify()
     const QString noteUp = trimmedText(stored.note);
     offered.note = noteForDisplay(noteUp);
     const qint16 flag = li.hasFlag() ? stored.flag : qint16(0);
-    offered.flag = flag != 0;
+    offered.flag = flagTicksEntryBox(flag);
 
     state.CurrentFormKind = static_cast<qint16>(c.formKind);
     const UpdateForm::Answer answer = updateForm()->UpdateF({.TipoForm = state.CurrentFormKind,
@@ -203,7 +205,9 @@ void EditCommands::modify()
                                                              .VotoUp = offered.vote,
                                                              .CasaUp = offered.publisher,
                                                              .NoteUp = noteUp,
-                                                             .ChkUpF = flag});
+                                                             .ChkUpF = flag,
+                                                             .category = static_cast<CategoryIndex>(cat),
+                                                             .purpose = UpdateForm::Purpose::Modify});
 
     // Fields left as offered keep their stored bytes: modify changes only
     // what the user edited.

@@ -1,5 +1,7 @@
 #include "presentation/Artwork.h"
 
+#include "store/CategoryTable.h"
+
 #include <QConicalGradient>
 #include <QCoreApplication>
 #include <QFont>
@@ -13,8 +15,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <numbers>
 
 namespace {
@@ -293,276 +297,311 @@ QLinearGradient vertical(qreal top, qreal bottom, const QColor& a, const QColor&
     return g;
 }
 
-void drawTabGlyph(QPainter& p, int tab)
+// The rim round the glyphs that have one.
+QPen glyphRim()
 {
-    const QPen rim(withAlpha(Ink, 220), 0.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    switch (tab) {
-    case 1: {  // Review: a star
-        p.setPen(rim);
-        p.setBrush(vertical(2, 14, AmberLight, Amber));
-        p.drawPolygon(star(QPointF(8, 8.6), 6.2, 2.6, 5));
-        break;
+    return QPen(withAlpha(Ink, 220), 0.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void drawStarGlyph(QPainter& p)
+{
+    p.setPen(glyphRim());
+    p.setBrush(vertical(2, 14, AmberLight, Amber));
+    p.drawPolygon(star(QPointF(8, 8.6), 6.2, 2.6, 5));
+}
+
+void drawEyeGlyph(QPainter& p)
+{
+    QPainterPath eye;
+    eye.moveTo(2, 8);
+    eye.quadTo(8, 2, 14, 8);
+    eye.quadTo(8, 14, 2, 8);
+    p.setPen(glyphRim());
+    p.setBrush(Paper);
+    p.drawPath(eye);
+    p.setPen(Qt::NoPen);
+    p.setBrush(vertical(5, 11, TealLight, Teal));
+    p.drawEllipse(QPointF(8, 8), 2.7, 2.7);
+    p.setBrush(Ink);
+    p.drawEllipse(QPointF(8, 8), 1.2, 1.2);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(8.9, 7.1), 0.6, 0.6);
+}
+
+void drawChipGlyph(QPainter& p)
+{
+    p.setPen(QPen(QColor(200, 210, 222), 1.0, Qt::SolidLine, Qt::FlatCap));
+    for (int i = 0; i < 3; ++i) {
+        const qreal at = 5.5 + i * 2.5;
+        p.drawLine(QPointF(at, 2), QPointF(at, 4.5));
+        p.drawLine(QPointF(at, 11.5), QPointF(at, 14));
+        p.drawLine(QPointF(2, at), QPointF(4.5, at));
+        p.drawLine(QPointF(11.5, at), QPointF(14, at));
     }
-    case 2: {  // Preview: an eye
-        QPainterPath eye;
-        eye.moveTo(2, 8);
-        eye.quadTo(8, 2, 14, 8);
-        eye.quadTo(8, 14, 2, 8);
-        p.setPen(rim);
-        p.setBrush(Paper);
-        p.drawPath(eye);
-        p.setPen(Qt::NoPen);
-        p.setBrush(vertical(5, 11, TealLight, Teal));
-        p.drawEllipse(QPointF(8, 8), 2.7, 2.7);
-        p.setBrush(Ink);
-        p.drawEllipse(QPointF(8, 8), 1.2, 1.2);
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(8.9, 7.1), 0.6, 0.6);
-        break;
+    p.setPen(QPen(TealLight, 0.8));
+    p.setBrush(QColor(24, 40, 62));
+    p.drawRoundedRect(QRectF(4, 4, 8, 8), 1.2, 1.2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(vertical(6, 10, AmberLight, Amber));
+    p.drawRect(QRectF(6.3, 6.3, 3.4, 3.4));
+}
+
+void drawPlayGlyph(QPainter& p)
+{
+    p.setPen(QPen(withAlpha(Ink, 220), 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(vertical(3, 13, AmberLight, Amber));
+    p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(13, 8), QPointF(5, 13)}));
+}
+
+void drawBoxGlyph(QPainter& p)
+{
+    p.setPen(glyphRim());
+    p.setBrush(QColor(216, 134, 48));
+    p.drawPolygon(QPolygonF({QPointF(2.5, 6.5), QPointF(10, 6.5), QPointF(10, 13.5), QPointF(2.5, 13.5)}));
+    p.setBrush(AmberLight);
+    p.drawPolygon(QPolygonF({QPointF(2.5, 6.5), QPointF(5.5, 3), QPointF(13.5, 3), QPointF(10, 6.5)}));
+    p.setBrush(AmberDark);
+    p.drawPolygon(QPolygonF({QPointF(10, 6.5), QPointF(13.5, 3), QPointF(13.5, 10), QPointF(10, 13.5)}));
+    p.setPen(QPen(Teal, 1.2));
+    p.drawLine(QPointF(6.2, 6.5), QPointF(9.6, 3));
+}
+
+void drawFilmGlyph(QPainter& p)
+{
+    p.setPen(QPen(QColor(200, 210, 222), 0.7));
+    p.setBrush(QColor(22, 26, 38));
+    p.drawRect(QRectF(3, 1.8, 10, 12.4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Paper);
+    for (int i = 0; i < 4; ++i) {
+        const qreal y = 3.0 + i * 2.8;
+        p.drawRect(QRectF(3.8, y, 1.1, 1.4));
+        p.drawRect(QRectF(11.1, y, 1.1, 1.4));
     }
-    case 3: {  // Hardware: a chip
-        p.setPen(QPen(QColor(200, 210, 222), 1.0, Qt::SolidLine, Qt::FlatCap));
-        for (int i = 0; i < 3; ++i) {
-            const qreal at = 5.5 + i * 2.5;
-            p.drawLine(QPointF(at, 2), QPointF(at, 4.5));
-            p.drawLine(QPointF(at, 11.5), QPointF(at, 14));
-            p.drawLine(QPointF(2, at), QPointF(4.5, at));
-            p.drawLine(QPointF(11.5, at), QPointF(14, at));
-        }
-        p.setPen(QPen(TealLight, 0.8));
-        p.setBrush(QColor(24, 40, 62));
-        p.drawRoundedRect(QRectF(4, 4, 8, 8), 1.2, 1.2);
-        p.setPen(Qt::NoPen);
-        p.setBrush(vertical(6, 10, AmberLight, Amber));
-        p.drawRect(QRectF(6.3, 6.3, 3.4, 3.4));
-        break;
-    }
-    case 4: {  // Demo: a play triangle
-        p.setPen(QPen(withAlpha(Ink, 220), 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(vertical(3, 13, AmberLight, Amber));
-        p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(13, 8), QPointF(5, 13)}));
-        break;
-    }
-    case 5: {  // Shareware: a box
-        p.setPen(rim);
-        p.setBrush(QColor(216, 134, 48));
-        p.drawPolygon(QPolygonF({QPointF(2.5, 6.5), QPointF(10, 6.5), QPointF(10, 13.5), QPointF(2.5, 13.5)}));
-        p.setBrush(AmberLight);
-        p.drawPolygon(QPolygonF({QPointF(2.5, 6.5), QPointF(5.5, 3), QPointF(13.5, 3), QPointF(10, 6.5)}));
-        p.setBrush(AmberDark);
-        p.drawPolygon(QPolygonF({QPointF(10, 6.5), QPointF(13.5, 3), QPointF(13.5, 10), QPointF(10, 13.5)}));
-        p.setPen(QPen(Teal, 1.2));
-        p.drawLine(QPointF(6.2, 6.5), QPointF(9.6, 3));
-        break;
-    }
-    case 6: {  // Trailers: a strip of film
-        p.setPen(QPen(QColor(200, 210, 222), 0.7));
-        p.setBrush(QColor(22, 26, 38));
-        p.drawRect(QRectF(3, 1.8, 10, 12.4));
-        p.setPen(Qt::NoPen);
-        p.setBrush(Paper);
-        for (int i = 0; i < 4; ++i) {
-            const qreal y = 3.0 + i * 2.8;
-            p.drawRect(QRectF(3.8, y, 1.1, 1.4));
-            p.drawRect(QRectF(11.1, y, 1.1, 1.4));
-        }
-        p.setBrush(vertical(3, 8, TealLight, Teal));
-        p.drawRect(QRectF(5.8, 3, 4.4, 4.2));
-        p.setBrush(vertical(8, 13, AmberLight, Amber));
-        p.drawRect(QRectF(5.8, 8.8, 4.4, 4.2));
-        break;
-    }
-    case 7: {  // Patch: a sticking plaster
-        p.save();
-        p.translate(8, 8);
-        p.rotate(-45);
-        p.setPen(QPen(QColor(150, 96, 60), 0.7));
-        p.setBrush(QColor(242, 204, 164));
-        p.drawRoundedRect(QRectF(-7, -2.8, 14, 5.6), 2.8, 2.8);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(222, 166, 116));
-        p.drawRect(QRectF(-2.3, -2.4, 4.6, 4.8));
-        p.setBrush(QColor(150, 96, 60));
-        for (const QPointF d : {QPointF(-4.6, -1), QPointF(-4.6, 1), QPointF(4.6, -1), QPointF(4.6, 1)})
-            p.drawEllipse(d, 0.4, 0.4);
-        p.restore();
-        break;
-    }
-    case 8: {  // Temi Plus!: a painter's palette
-        QPainterPath palette;
-        palette.setFillRule(Qt::OddEvenFill);
-        palette.moveTo(8, 2.2);
-        palette.cubicTo(12.5, 2.2, 14.5, 5, 14.2, 8);
-        palette.cubicTo(14, 10.5, 12, 10.5, 11, 11);
-        palette.cubicTo(10, 11.6, 10.8, 13.8, 8, 13.8);
-        palette.cubicTo(4, 13.8, 1.8, 11, 1.8, 8);
-        palette.cubicTo(1.8, 4.6, 4.5, 2.2, 8, 2.2);
-        palette.closeSubpath();
-        palette.addEllipse(QPointF(10.6, 8.6), 1.1, 1.1);
-        p.setPen(QPen(QColor(120, 80, 40), 0.7));
-        p.setBrush(QColor(240, 220, 182));
-        p.drawPath(palette);
-        p.setPen(Qt::NoPen);
-        const std::pair<QPointF, QColor> dabs[] = {{QPointF(5, 6.4), Red},
-                                                   {QPointF(8.1, 4.7), Teal},
-                                                   {QPointF(11.2, 5.5), Amber},
-                                                   {QPointF(4.8, 9.8), QColor(70, 110, 220)},
-                                                   {QPointF(7.6, 11.3), QColor(120, 200, 80)}};
-        for (const auto& [at, color] : dabs) {
-            p.setBrush(color);
-            p.drawEllipse(at, 1.25, 1.25);
-        }
-        break;
-    }
-    case 9: {  // MP3: two beamed notes
-        p.setPen(Qt::NoPen);
-        p.setBrush(vertical(2, 14, TealLight, Teal));
-        for (const QPointF head : {QPointF(4.9, 12), QPointF(11.3, 10.8)}) {
-            p.save();
-            p.translate(head);
-            p.rotate(-22);
-            p.drawEllipse(QPointF(0, 0), 2.1, 1.5);
-            p.restore();
-        }
-        p.drawRect(QRectF(6.3, 3.7, 1.2, 8.2));
-        p.drawRect(QRectF(12.7, 2.5, 1.2, 8.2));
-        p.drawPolygon(QPolygonF({QPointF(6.3, 3.7), QPointF(13.9, 2.4), QPointF(13.9, 4.7), QPointF(6.3, 6.0)}));
-        break;
-    }
-    case 10: {  // Goodies: a gift
-        p.setPen(rim);
-        p.setBrush(vertical(7, 14, TealLight, Teal));
-        p.drawRect(QRectF(3.5, 7.5, 9, 6));
-        p.setBrush(vertical(5, 8, QColor(160, 240, 228), TealLight));
-        p.drawRect(QRectF(2.5, 5.5, 11, 2.2));
-        p.setPen(Qt::NoPen);
-        p.setBrush(Amber);
-        p.drawRect(QRectF(7.1, 5.6, 1.8, 7.8));
-        p.setPen(QPen(Amber, 1.1));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(5.9, 4.0), 1.9, 1.3);
-        p.drawEllipse(QPointF(10.1, 4.0), 1.9, 1.3);
-        break;
-    }
-    case 11: {  // Wads: a brick wall
-        p.setPen(Qt::NoPen);
-        p.setBrush(vertical(3, 13, QColor(214, 102, 70), QColor(160, 60, 40)));
-        p.drawRect(QRectF(2, 3, 12, 10));
-        p.setPen(QPen(QColor(236, 220, 196), 0.9, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(QPointF(2, 6.33), QPointF(14, 6.33));
-        p.drawLine(QPointF(2, 9.67), QPointF(14, 9.67));
-        p.drawLine(QPointF(8, 3), QPointF(8, 6.33));
-        p.drawLine(QPointF(5, 6.33), QPointF(5, 9.67));
-        p.drawLine(QPointF(11, 6.33), QPointF(11, 9.67));
-        p.drawLine(QPointF(8, 9.67), QPointF(8, 13));
-        p.setPen(QPen(withAlpha(Ink, 200), 0.7));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(2, 3, 12, 10));
-        break;
-    }
-    case 12: {  // Soluzioni: a key
-        QPainterPath key;
-        key.setFillRule(Qt::WindingFill);
-        key.addEllipse(QPointF(4.9, 8), 3.5, 3.5);
-        key.addRect(QRectF(7.5, 6.8, 7, 2.4));
-        key.addRect(QRectF(10.6, 8.5, 1.6, 3.2));
-        key.addRect(QRectF(12.9, 8.5, 1.6, 2.5));
-        key = key.simplified();
-        QPainterPath hole;
-        hole.addEllipse(QPointF(4.3, 8), 1.3, 1.3);
-        key = key.subtracted(hole);
-        p.setPen(rim);
-        p.setBrush(vertical(4, 12, AmberLight, Amber));
-        p.drawPath(key);
-        break;
-    }
-    case 13: {  // Cheats: a magic wand
-        p.setPen(QPen(withAlpha(Ink, 230), 2.6, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(3, 13), QPointF(9.3, 6.7));
-        p.setPen(QPen(Paper, 1.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(3, 13), QPointF(9.3, 6.7));
-        p.setPen(QPen(Ink, 1.5, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(QPointF(3, 13), QPointF(4.4, 11.6));
-        QRadialGradient halo(QPointF(10.6, 5.4), 4.5);
-        halo.setColorAt(0, QColor(255, 226, 150, 200));
-        halo.setColorAt(1, QColor(255, 226, 150, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(halo);
-        p.drawEllipse(QPointF(10.6, 5.4), 4.5, 4.5);
-        p.setBrush(QColor(255, 246, 214));
-        p.drawPolygon(sparkle(QPointF(10.6, 5.4), 4.2, 1.5));
-        p.setBrush(TealLight);
-        p.drawEllipse(QPointF(4.2, 4.4), 1.1, 1.1);
-        p.drawEllipse(QPointF(13.2, 11), 1.0, 1.0);
-        break;
-    }
-    case 14: {  // Drivers: a gear
-        QPolygonF gear;
-        constexpr int teeth = 8;
-        for (int i = 0; i < teeth * 4; ++i) {
-            const qreal a = (i / 4 + (i % 4) * 0.25 - 0.125) * 2.0 * std::numbers::pi / teeth;
-            const qreal rad = (i % 4 == 1 || i % 4 == 2) ? 6.4 : 4.7;
-            gear << QPointF(8 + std::cos(a) * rad, 8 + std::sin(a) * rad);
-        }
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        path.addPolygon(gear);
-        path.closeSubpath();
-        path.addEllipse(QPointF(8, 8), 1.8, 1.8);
-        p.setPen(rim);
-        p.setBrush(vertical(2, 14, QColor(226, 234, 242), QColor(140, 160, 182)));
-        p.drawPath(path);
-        break;
-    }
-    case 15: {  // Trainers: a dumbbell
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(200, 210, 222));
-        p.drawRect(QRectF(4, 7.3, 8, 1.4));
-        p.setPen(rim);
-        p.setBrush(vertical(3, 13, AmberLight, AmberDark));
-        p.drawRoundedRect(QRectF(1.6, 4.2, 2.2, 7.6), 0.7, 0.7);
-        p.drawRoundedRect(QRectF(12.2, 4.2, 2.2, 7.6), 0.7, 0.7);
-        p.drawRoundedRect(QRectF(3.8, 5.4, 1.7, 5.2), 0.6, 0.6);
-        p.drawRoundedRect(QRectF(10.5, 5.4, 1.7, 5.2), 0.6, 0.6);
-        break;
-    }
-    case 16: {  // Facce da ZQK: a face in sunglasses
-        QRadialGradient skin(QPointF(6.5, 6), 7);
-        skin.setColorAt(0, QColor(255, 230, 140));
-        skin.setColorAt(1, Amber);
-        p.setPen(rim);
-        p.setBrush(skin);
-        p.drawEllipse(QPointF(8, 8), 6.3, 6.3);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Ink);
-        p.drawRoundedRect(QRectF(3.6, 5.4, 3.8, 2.6), 1, 1);
-        p.drawRoundedRect(QRectF(8.6, 5.4, 3.8, 2.6), 1, 1);
-        p.drawRect(QRectF(7, 5.8, 2, 0.8));
-        p.setBrush(QColor(255, 255, 255, 150));
-        p.drawRect(QRectF(4.3, 5.9, 1.1, 0.6));
-        p.drawRect(QRectF(9.3, 5.9, 1.1, 0.6));
-        p.setPen(QPen(Ink, 1.0, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        QPainterPath smile;
-        smile.moveTo(5.2, 10);
-        smile.quadTo(8, 12.8, 10.8, 10);
-        p.drawPath(smile);
-        break;
-    }
-    case 17: {  // Speciali e varie: sparkles
-        p.setPen(QPen(withAlpha(Ink, 200), 0.5));
-        p.setBrush(vertical(2, 14, Qt::white, AmberLight));
-        p.drawPolygon(sparkle(QPointF(6.8, 8.6), 5.6, 1.4));
-        p.setPen(Qt::NoPen);
-        p.setBrush(TealLight);
-        p.drawPolygon(sparkle(QPointF(12, 4.2), 3.2, 1.0));
-        p.setBrush(AmberLight);
-        p.drawPolygon(sparkle(QPointF(12.2, 12.1), 2.6, 0.8));
-        break;
-    }
-    default: break;
+    p.setBrush(vertical(3, 8, TealLight, Teal));
+    p.drawRect(QRectF(5.8, 3, 4.4, 4.2));
+    p.setBrush(vertical(8, 13, AmberLight, Amber));
+    p.drawRect(QRectF(5.8, 8.8, 4.4, 4.2));
+}
+
+void drawPlasterGlyph(QPainter& p)
+{
+    p.save();
+    p.translate(8, 8);
+    p.rotate(-45);
+    p.setPen(QPen(QColor(150, 96, 60), 0.7));
+    p.setBrush(QColor(242, 204, 164));
+    p.drawRoundedRect(QRectF(-7, -2.8, 14, 5.6), 2.8, 2.8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(222, 166, 116));
+    p.drawRect(QRectF(-2.3, -2.4, 4.6, 4.8));
+    p.setBrush(QColor(150, 96, 60));
+    for (const QPointF d : {QPointF(-4.6, -1), QPointF(-4.6, 1), QPointF(4.6, -1), QPointF(4.6, 1)})
+        p.drawEllipse(d, 0.4, 0.4);
+    p.restore();
+}
+
+void drawPaletteGlyph(QPainter& p)
+{
+    QPainterPath palette;
+    palette.setFillRule(Qt::OddEvenFill);
+    palette.moveTo(8, 2.2);
+    palette.cubicTo(12.5, 2.2, 14.5, 5, 14.2, 8);
+    palette.cubicTo(14, 10.5, 12, 10.5, 11, 11);
+    palette.cubicTo(10, 11.6, 10.8, 13.8, 8, 13.8);
+    palette.cubicTo(4, 13.8, 1.8, 11, 1.8, 8);
+    palette.cubicTo(1.8, 4.6, 4.5, 2.2, 8, 2.2);
+    palette.closeSubpath();
+    palette.addEllipse(QPointF(10.6, 8.6), 1.1, 1.1);
+    p.setPen(QPen(QColor(120, 80, 40), 0.7));
+    p.setBrush(QColor(240, 220, 182));
+    p.drawPath(palette);
+    p.setPen(Qt::NoPen);
+    const std::pair<QPointF, QColor> dabs[] = {{QPointF(5, 6.4), Red},
+                                               {QPointF(8.1, 4.7), Teal},
+                                               {QPointF(11.2, 5.5), Amber},
+                                               {QPointF(4.8, 9.8), QColor(70, 110, 220)},
+                                               {QPointF(7.6, 11.3), QColor(120, 200, 80)}};
+    for (const auto& [at, color] : dabs) {
+        p.setBrush(color);
+        p.drawEllipse(at, 1.25, 1.25);
     }
 }
+
+void drawNotesGlyph(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(vertical(2, 14, TealLight, Teal));
+    for (const QPointF head : {QPointF(4.9, 12), QPointF(11.3, 10.8)}) {
+        p.save();
+        p.translate(head);
+        p.rotate(-22);
+        p.drawEllipse(QPointF(0, 0), 2.1, 1.5);
+        p.restore();
+    }
+    p.drawRect(QRectF(6.3, 3.7, 1.2, 8.2));
+    p.drawRect(QRectF(12.7, 2.5, 1.2, 8.2));
+    p.drawPolygon(QPolygonF({QPointF(6.3, 3.7), QPointF(13.9, 2.4), QPointF(13.9, 4.7), QPointF(6.3, 6.0)}));
+}
+
+void drawGiftGlyph(QPainter& p)
+{
+    p.setPen(glyphRim());
+    p.setBrush(vertical(7, 14, TealLight, Teal));
+    p.drawRect(QRectF(3.5, 7.5, 9, 6));
+    p.setBrush(vertical(5, 8, QColor(160, 240, 228), TealLight));
+    p.drawRect(QRectF(2.5, 5.5, 11, 2.2));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Amber);
+    p.drawRect(QRectF(7.1, 5.6, 1.8, 7.8));
+    p.setPen(QPen(Amber, 1.1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(5.9, 4.0), 1.9, 1.3);
+    p.drawEllipse(QPointF(10.1, 4.0), 1.9, 1.3);
+}
+
+void drawWallGlyph(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(vertical(3, 13, QColor(214, 102, 70), QColor(160, 60, 40)));
+    p.drawRect(QRectF(2, 3, 12, 10));
+    p.setPen(QPen(QColor(236, 220, 196), 0.9, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(2, 6.33), QPointF(14, 6.33));
+    p.drawLine(QPointF(2, 9.67), QPointF(14, 9.67));
+    p.drawLine(QPointF(8, 3), QPointF(8, 6.33));
+    p.drawLine(QPointF(5, 6.33), QPointF(5, 9.67));
+    p.drawLine(QPointF(11, 6.33), QPointF(11, 9.67));
+    p.drawLine(QPointF(8, 9.67), QPointF(8, 13));
+    p.setPen(QPen(withAlpha(Ink, 200), 0.7));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(2, 3, 12, 10));
+}
+
+void drawKeyGlyph(QPainter& p)
+{
+    QPainterPath key;
+    key.setFillRule(Qt::WindingFill);
+    key.addEllipse(QPointF(4.9, 8), 3.5, 3.5);
+    key.addRect(QRectF(7.5, 6.8, 7, 2.4));
+    key.addRect(QRectF(10.6, 8.5, 1.6, 3.2));
+    key.addRect(QRectF(12.9, 8.5, 1.6, 2.5));
+    key = key.simplified();
+    QPainterPath hole;
+    hole.addEllipse(QPointF(4.3, 8), 1.3, 1.3);
+    key = key.subtracted(hole);
+    p.setPen(glyphRim());
+    p.setBrush(vertical(4, 12, AmberLight, Amber));
+    p.drawPath(key);
+}
+
+void drawWandGlyph(QPainter& p)
+{
+    p.setPen(QPen(withAlpha(Ink, 230), 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3, 13), QPointF(9.3, 6.7));
+    p.setPen(QPen(Paper, 1.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3, 13), QPointF(9.3, 6.7));
+    p.setPen(QPen(Ink, 1.5, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(3, 13), QPointF(4.4, 11.6));
+    QRadialGradient halo(QPointF(10.6, 5.4), 4.5);
+    halo.setColorAt(0, QColor(255, 226, 150, 200));
+    halo.setColorAt(1, QColor(255, 226, 150, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(halo);
+    p.drawEllipse(QPointF(10.6, 5.4), 4.5, 4.5);
+    p.setBrush(QColor(255, 246, 214));
+    p.drawPolygon(sparkle(QPointF(10.6, 5.4), 4.2, 1.5));
+    p.setBrush(TealLight);
+    p.drawEllipse(QPointF(4.2, 4.4), 1.1, 1.1);
+    p.drawEllipse(QPointF(13.2, 11), 1.0, 1.0);
+}
+
+void drawGearGlyph(QPainter& p)
+{
+    QPolygonF gear;
+    constexpr int teeth = 8;
+    for (int i = 0; i < teeth * 4; ++i) {
+        const qreal a = (i / 4 + (i % 4) * 0.25 - 0.125) * 2.0 * std::numbers::pi / teeth;
+        const qreal rad = (i % 4 == 1 || i % 4 == 2) ? 6.4 : 4.7;
+        gear << QPointF(8 + std::cos(a) * rad, 8 + std::sin(a) * rad);
+    }
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addPolygon(gear);
+    path.closeSubpath();
+    path.addEllipse(QPointF(8, 8), 1.8, 1.8);
+    p.setPen(glyphRim());
+    p.setBrush(vertical(2, 14, QColor(226, 234, 242), QColor(140, 160, 182)));
+    p.drawPath(path);
+}
+
+void drawDumbbellGlyph(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 210, 222));
+    p.drawRect(QRectF(4, 7.3, 8, 1.4));
+    p.setPen(glyphRim());
+    p.setBrush(vertical(3, 13, AmberLight, AmberDark));
+    p.drawRoundedRect(QRectF(1.6, 4.2, 2.2, 7.6), 0.7, 0.7);
+    p.drawRoundedRect(QRectF(12.2, 4.2, 2.2, 7.6), 0.7, 0.7);
+    p.drawRoundedRect(QRectF(3.8, 5.4, 1.7, 5.2), 0.6, 0.6);
+    p.drawRoundedRect(QRectF(10.5, 5.4, 1.7, 5.2), 0.6, 0.6);
+}
+
+void drawFaceGlyph(QPainter& p)
+{
+    QRadialGradient skin(QPointF(6.5, 6), 7);
+    skin.setColorAt(0, QColor(255, 230, 140));
+    skin.setColorAt(1, Amber);
+    p.setPen(glyphRim());
+    p.setBrush(skin);
+    p.drawEllipse(QPointF(8, 8), 6.3, 6.3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Ink);
+    p.drawRoundedRect(QRectF(3.6, 5.4, 3.8, 2.6), 1, 1);
+    p.drawRoundedRect(QRectF(8.6, 5.4, 3.8, 2.6), 1, 1);
+    p.drawRect(QRectF(7, 5.8, 2, 0.8));
+    p.setBrush(QColor(255, 255, 255, 150));
+    p.drawRect(QRectF(4.3, 5.9, 1.1, 0.6));
+    p.drawRect(QRectF(9.3, 5.9, 1.1, 0.6));
+    p.setPen(QPen(Ink, 1.0, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath smile;
+    smile.moveTo(5.2, 10);
+    smile.quadTo(8, 12.8, 10.8, 10);
+    p.drawPath(smile);
+}
+
+void drawSparklesGlyph(QPainter& p)
+{
+    p.setPen(QPen(withAlpha(Ink, 200), 0.5));
+    p.setBrush(vertical(2, 14, Qt::white, AmberLight));
+    p.drawPolygon(sparkle(QPointF(6.8, 8.6), 5.6, 1.4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(TealLight);
+    p.drawPolygon(sparkle(QPointF(12, 4.2), 3.2, 1.0));
+    p.setBrush(AmberLight);
+    p.drawPolygon(sparkle(QPointF(12.2, 12.1), 2.6, 0.8));
+}
+
+// Each category's glyph, drawn over the tile; one row per category, in
+// the category table's order.
+struct TabGlyph {
+    CategoryIndex category;
+    void (*paint)(QPainter&);
+};
+
+constexpr TabGlyph kTabGlyphs[] = {
+    {kReview, drawStarGlyph},   {kPreview, drawEyeGlyph},       {kHardware, drawChipGlyph},
+    {kDemo, drawPlayGlyph},     {kShareware, drawBoxGlyph},     {kTrailers, drawFilmGlyph},
+    {kPatch, drawPlasterGlyph}, {kTemi, drawPaletteGlyph},      {kMp3, drawNotesGlyph},
+    {kGoodies, drawGiftGlyph},  {kWads, drawWallGlyph},         {kSoluzioni, drawKeyGlyph},
+    {kCheats, drawWandGlyph},   {kDrivers, drawGearGlyph},      {kTrainers, drawDumbbellGlyph},
+    {kFacce, drawFaceGlyph},    {kSpeciali, drawSparklesGlyph},
+};
+static_assert(std::size(kTabGlyphs) == kCategoryCount);
+static_assert(std::all_of(std::begin(kTabGlyphs), std::end(kTabGlyphs),
+                          [](const TabGlyph& g) { return &g - kTabGlyphs == g.category; }),
+              "a glyph's row is its category's");
 
 // ---------------------------------------------------------------------------
 // Button bar pictures (designed on 24 x 24 units)
@@ -995,19 +1034,19 @@ namespace Artwork {
 
 QPixmap tabIcon(int tabNumber)
 {
-    if (tabNumber < 1 || tabNumber > 17)
+    if (tabNumber < 1 || tabNumber > kCategoryCount)
         return {};
     return cached(QStringLiteral("tab/%1").arg(tabNumber), [tabNumber] {
         return canvas(16, 16, [tabNumber](QPainter& p) {
             drawTile(p);
-            drawTabGlyph(p, tabNumber);
+            kTabGlyphs[tabNumber - 1].paint(p);
         });
     });
 }
 
 QPixmap chooserIcon(int i)
 {
-    if (i >= 1 && i <= 17)
+    if (i >= 1 && i <= kCategoryCount)
         return tabIcon(i);
     if (i != 0)
         return {};

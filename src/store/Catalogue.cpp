@@ -140,7 +140,7 @@ Status Catalogue::startUp()
     if (!readOnly_ && !env_->canWrite(dataDir_))
         readOnly_ = true;
     recover();
-    return openAndCount(0, kShownSlot);
+    return openAndCount(kFirstShown, kShownSlot);
 }
 
 Status Catalogue::openPath(int n, int cat, const QString& path, Env::Open mode)

@@ -38,7 +38,8 @@ public:
     Catalogue& operator=(const Catalogue&) = delete;
 
     // Start-up: makes the data folder when it is missing, locks it against a
-    // second copy of the program (Busy), opens Review in slot 1 and counts it.
+    // second copy of the program (Busy), opens the first category shown
+    // (kFirstShown) in slot 1 and counts it.
     // Read-only: a missing data folder is NotFound and nothing is made.
     Status startUp();
 

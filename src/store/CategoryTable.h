@@ -54,6 +54,10 @@ enum CategoryIndex : int {
 };
 constexpr int kCategoryCount = kSpeciali + 1;
 
+// The category the main window shows when it opens, whose file the store
+// opens with the catalogue.
+constexpr CategoryIndex kFirstShown = kReview;
+
 // One row of the CategoryTable. A row writes the columns down to the ones
 // only some categories have; the last three follow from those and are never
 // written. Texts are UTF-8.

@@ -84,9 +84,7 @@ Composition composeEntry(Layout layout, const EntryTexts& typed, const QByteArra
     const QString note = typed.noteAsStored ? typed.note : noteForStorage(typed.note);
     r.note = kept.note ? stored->note : text(note, kNoteWidth, Field::Note);
     if (li.hasFlag())
-        r.flag = kept.flag            ? stored->flag
-                 : typed.flagAsStored ? *typed.flagAsStored
-                                      : static_cast<qint16>(typed.flag ? -1 : 0);
+        r.flag = kept.flag ? stored->flag : typed.flagAsStored ? *typed.flagAsStored : flagStored(typed.flag);
     return c;
 }
 

@@ -20,7 +20,7 @@ struct Record {
     qint16 vote = 0;
     QByteArray publisher = QByteArray(kPublisherWidth, ' ');
     QByteArray note = QByteArray(kNoteWidth, ' ');
-    qint16 flag = 0;  // -1 true, 0 false
+    qint16 flag = kFlagFalse;  // kFlagTrue or kFlagFalse as written; a file may hold any value
 
     // Reads a record of `layout` from exactly recordLength bytes.
     static Record decode(Layout layout, const char* bytes);

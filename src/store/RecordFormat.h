@@ -13,6 +13,45 @@
 //
 // Texts are blank-filled single bytes in the code page, never terminated.
 
+#include <cstdint>
+
+// The flag is a 16-bit truth value, -1 (every bit set) true and 0 false, and
+// the program writes nothing else. A file may still hold another value (one
+// written elsewhere, or an import's "&H0001" cell), and the program's readers
+// differ in what they make of it, each for the reason given.
+constexpr std::int16_t kFlagTrue = -1;
+constexpr std::int16_t kFlagFalse = 0;
+
+// What a ticked or clear check box stores.
+constexpr std::int16_t flagStored(bool ticked)
+{
+    return ticked ? kFlagTrue : kFlagFalse;
+}
+
+// Read as a truth value (the main window's grey check box, the HTML page's
+// "sì"), only true is true: a stray 1 shows clear, as the catalogue has
+// always shown it.
+constexpr bool flagIsTrue(std::int16_t flag)
+{
+    return flag == kFlagTrue;
+}
+
+// The entry dialog's check box, which has only two states, starts ticked for
+// any value but false, so a stray value shows as set where the user can
+// clear it; left as offered, a modify keeps the stored value.
+constexpr bool flagTicksEntryBox(std::int16_t flag)
+{
+    return flag != kFlagFalse;
+}
+
+// Whether the flag is one of the two values the program writes. Only these
+// have a word ("sì", "no"); any other is told by its value (the CSV's "&H"
+// cell, check's odd numbers), so an export imported again gives it back.
+constexpr bool flagIsPlain(std::int16_t flag)
+{
+    return flag == kFlagTrue || flag == kFlagFalse;
+}
+
 // The five record layouts. A category's FormKind is its layout's value, so
 // the value is also the entry dialog's layout index.
 enum class Layout { Review = 0, Preview = 1, Hardware = 2, Demo = 3, Item = 4 };

@@ -59,6 +59,8 @@ struct Offer {
     QString publisher;
     QString note;
     qint16 check = 0;
+    CategoryIndex category = kReview;
+    UpdateForm::Purpose purpose = UpdateForm::Purpose::Add;
 };
 
 const QColor kRed(255, 0, 0);
@@ -142,7 +144,17 @@ protected:
             user(qobject_cast<UpdateForm*>(d));
         });
         return form->updateForm()
-            ->UpdateF({o.kind, o.heading, o.title, o.number, o.numberLabel, o.vote, o.publisher, o.note, o.check})
+            ->UpdateF({.TipoForm = o.kind,
+                       .TitoloFrame = o.heading,
+                       .TitleUp = o.title,
+                       .NumbUp = o.number,
+                       .NumbTUp = o.numberLabel,
+                       .VotoUp = o.vote,
+                       .CasaUp = o.publisher,
+                       .NoteUp = o.note,
+                       .ChkUpF = o.check,
+                       .category = o.category,
+                       .purpose = o.purpose})
             .accepted;
     }
 
@@ -294,7 +306,8 @@ TEST_F(UpdateFormTest, CheckBoxFollowsTheFlagPassedWhateverTheVote)
         qint16 flag;
         bool ticked;
     } cases[] = {
-        {0, "9", -1, true}, {0, "3", 0, false}, {0, "", -1, true}, {3, "", -1, true}, {3, "", 0, false},
+        {0, "9", -1, true}, {0, "3", 0, false}, {0, "", -1, true},
+        {3, "", -1, true},  {3, "", 0, false},  {3, "", 1, true},  // a stray value: set, where the user can clear it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " vote " << c.vote << " flag " << c.flag);
@@ -781,41 +794,44 @@ TEST_F(UpdateFormTest, ReviewVoteFromOneToFiveTicksShortReview)
 
 TEST_F(UpdateFormTest, NumberShortcutTypesTheLastNumberWhileModifyingThreeCategories)
 {
+    using enum UpdateForm::Purpose;
     const struct {
-        const char* heading;
-        qint16 kind;
+        CategoryIndex category;
+        UpdateForm::Purpose purpose;
         const char* lastNumber;
         const char* keys;
         const char* note;
     } cases[] = {
-        {"Modifica Cheats", 4, "45", "anche ", "anche 45"},
-        {"Modifica Patch", 4, "45", "Anche ", "Anche 45"},
-        {"Modifica Soluzioni", 4, "45", "uno, ", "uno, 45"},
-        {"Modifica Cheats", 4, "45", "\x0e", " 45"},
-        {"Modifica Cheats", 4, "45", "manche ", "manche 45"},   // not tied to words
-        {"Modifica Cheats", 4, "45", "anche  ", "anche 45 "},   // the history was emptied
-        {"Modifica Cheats", 4, "45", "ancx\bhe ", "anche 45"},  // a corrected typo
-        {"Modifica Cheats", 4, "45", "ANCHE ", "ANCHE "},
-        {"Modifica Cheats", 4, " 7 ", "anche ", "anche 7"},
-        {"Modifica Cheats", 4, "12abc", "anche ", "anche 12"},  // its leading number
-        {"Modifica Cheats", 4, "abc", "anche ", "anche "},      // no number: the blank goes in
-        {"Modifica Cheats", 4, "&HFF", "anche ", "anche 255"},
-        {"Modifica Cheats", 4, "&H\u0663", "anche ", "anche "},  // not a hexadecimal digit
-        {"Modifica Cheats", 4, "", "anche ", "anche "},          // no add dialog yet
-        {"Inserimento Cheats", 4, "45", "anche ", "anche "},
-        {"Inserimento Cheats", 4, "45", "\x0e", ""},
-        {"Modifica Trainers", 4, "45", "anche ", "anche "},
-        {"Modifica Review", 0, "45", "anche ", "anche "},
+        {kCheats, Modify, "45", "anche ", "anche 45"},
+        {kPatch, Modify, "45", "Anche ", "Anche 45"},
+        {kSoluzioni, Modify, "45", "uno, ", "uno, 45"},
+        {kCheats, Modify, "45", "\x0e", " 45"},
+        {kCheats, Modify, "45", "manche ", "manche 45"},   // not tied to words
+        {kCheats, Modify, "45", "anche  ", "anche 45 "},   // the history was emptied
+        {kCheats, Modify, "45", "ancx\bhe ", "anche 45"},  // a corrected typo
+        {kCheats, Modify, "45", "ANCHE ", "ANCHE "},
+        {kCheats, Modify, " 7 ", "anche ", "anche 7"},
+        {kCheats, Modify, "12abc", "anche ", "anche 12"},  // its leading number
+        {kCheats, Modify, "abc", "anche ", "anche "},      // no number: the blank goes in
+        {kCheats, Modify, "&HFF", "anche ", "anche 255"},
+        {kCheats, Modify, "&H\u0663", "anche ", "anche "},  // not a hexadecimal digit
+        {kCheats, Modify, "", "anche ", "anche "},          // no add dialog yet
+        {kCheats, Add, "45", "anche ", "anche "},
+        {kCheats, Add, "45", "\x0e", ""},
+        {kTrainers, Modify, "45", "anche ", "anche "},
+        {kReview, Modify, "45", "anche ", "anche "},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.heading << " / " << c.lastNumber << " / " << c.keys);
+        SCOPED_TRACE(testing::Message() << category(c.category).categoryName << " / " << (c.purpose == Modify) << " / "
+                                        << c.lastNumber << " / " << c.keys);
         state().LastNumber = QString::fromUtf8(c.lastNumber);
         state().NoteKeyHistory.clear();
-        Offer o;
-        o.kind = c.kind;
-        o.heading = QString::fromLatin1(c.heading);
+        Offer o;  // the heading stays the default one: the offer's category and purpose decide
+        o.kind = static_cast<qint16>(category(c.category).formKind);
+        o.category = c.category;
+        o.purpose = c.purpose;
         open(o, [&](UpdateForm* f) {
-            QPlainTextEdit* note = f->txtupnote(c.kind);
+            QPlainTextEdit* note = f->txtupnote(o.kind);
             click(note);
             type(note, QString::fromLatin1(c.keys));
             EXPECT_EQ(note->toPlainText(), QString::fromLatin1(c.note));
@@ -832,7 +848,8 @@ TEST_F(UpdateFormTest, NoteKeyHistoryDropsWhatBackspaceErases)
     state().NoteKeyHistory = QStringLiteral("x");  // carried over from an earlier use
     Offer o;
     o.kind = 4;
-    o.heading = QStringLiteral("Modifica Cheats");
+    o.category = kCheats;
+    o.purpose = UpdateForm::Purpose::Modify;
     open(o, [&](UpdateForm* f) {
         click(f->txtupnote(4));
         type(f->txtupnote(4), QStringLiteral("ancx\bhe"));

@@ -6,7 +6,9 @@
 #include "support/FaultEnv.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -278,8 +280,9 @@ TEST_F(Entry, FullCategoryRefusesTheAdd)
     press("UpdateButt");
     ASSERT_EQ(messages.size(), 1u);
     // The same words as the store's own refusal of an entry more.
-    EXPECT_EQ(messages[0].text, QStringLiteral("La sezione Shareware contiene già 32767 elementi, il massimo possibile: "
-                                               "per aggiungerne altri occorre prima rimuoverne qualcuno."));
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("La sezione Shareware contiene già 32767 elementi, il massimo possibile: "
+                             "per aggiungerne altri occorre prima rimuoverne qualcuno."));
     EXPECT_EQ(messages[0].text, catalogue.refuseFull(kShareware).message());
     EXPECT_EQ(fileBytes(kShareware).size(), qint64(kMaxRecords) * 1152);
 }
@@ -343,6 +346,49 @@ TEST_F(Entry, ModifyKeepsTheBytesOfEveryFieldNotEdited)
     press("modifybutt");
     expected.note = fitField("a\r\nb", kNoteWidth);
     EXPECT_EQ(recordAt(kReview, 1), expected);
+}
+
+// Types letters and blanks into a box one key press at a time, so the
+// dialog's key handlers see each key.
+void typeKeys(QWidget* box, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(box, &press);
+    }
+}
+
+// The commands tell the dialog which category they edit: the note's number
+// shortcut is on while an entry of Patch, Soluzioni or Cheats is modified,
+// and off while adding and in every other category.
+TEST_F(Entry, NumberShortcutOnlyWhileModifyingPatchSoluzioniOrCheats)
+{
+    for (const Category& c : CategoryTable())
+        writeRecords(c.panelIndex, {fullRecord("voce", 0)});
+    ASSERT_TRUE(loadWithDialog());
+    for (const Category& c : CategoryTable()) {
+        const bool shortcut = c.panelIndex == kPatch || c.panelIndex == kSoluzioni || c.panelIndex == kCheats;
+        form->strip()->clickTab(c.panelIndex);
+        for (const bool modify : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.categoryName << (modify ? " modify" : " add"));
+            form->state().LastNumber = QStringLiteral("45");
+            form->state().NoteKeyHistory.clear();
+            select(c.panelIndex, 0);
+            QString note;
+            Modal::setDialogHandler([&](QDialog* d) {
+                auto* f = qobject_cast<UpdateForm*>(d);
+                ASSERT_TRUE(f) << "not the entry dialog";
+                QPlainTextEdit* box = f->txtupnote(c.formKind);
+                box->clear();
+                typeKeys(box, QStringLiteral("anche "));
+                note = box->toPlainText();
+                f->CancelUpdateButt()->click();
+            });
+            press(modify ? "modifybutt" : "UpdateButt");
+            EXPECT_EQ(note, shortcut && modify ? QStringLiteral("anche 45") : QStringLiteral("anche "));
+        }
+    }
+    EXPECT_EQ(messages.size(), size_t{kCategoryCount}) << "one confirmation per modify, nothing else";
 }
 
 TEST_F(Entry, ModifyOffersTheStoredFlagOverTheVoteRule)

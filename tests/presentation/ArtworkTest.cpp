@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QImage>
 #include <QSet>
 #include <QString>
@@ -72,6 +73,40 @@ TEST(Artwork, EveryCategoryHasItsOwnIcon)
     EXPECT_TRUE(Artwork::tabIcon(0).isNull());
     EXPECT_TRUE(Artwork::tabIcon(18).isNull());
     EXPECT_TRUE(Artwork::chooserIcon(18).isNull());
+}
+
+// Each category's icon, pixel for pixel: the SHA-1 of its 16x16 premultiplied
+// ARGB pixels as drawn when the glyphs were last changed on purpose. A Qt
+// whose raster engine antialiases differently changes every sum at once;
+// then look at the icons before taking the sums the failures print.
+TEST(Artwork, TabIconsKeepTheirPixels)
+{
+    const char* const sums[] = {
+        "7b8e9b53a91c6ce72812ab5b7e4a28c679d85d14",  // 1 Review
+        "0c6be231bed8e9780f0856f6b3b1e2e88e5f870f",  // 2 Preview
+        "1e8445ebc793ffe92679347adcc1c4e60dcbb30b",  // 3 Hardware
+        "a7a846ebaa3f2154d7053180ca45fe0593d64058",  // 4 Demo
+        "47926a16abc0e3ee92a228654f8be2efea5da702",  // 5 Shareware
+        "9867d3501c35f74ae96cc68aa73ce72eb69e7ec4",  // 6 Trailers
+        "e9ae98d029dcdc03a6ab61c8616213f81c9604c2",  // 7 Patch
+        "c7bab51595844f511ddf3da6a4c25f59ac8b8972",  // 8 Temi Plus!
+        "eb35a7c24db9337789565246458a2017873aed9f",  // 9 MP3
+        "b1d4e0d95357c80c2749cddb4fc039756661c50e",  // 10 Goodies
+        "71f853b27d15c6b4b6579f90ace6cb648e2c1dec",  // 11 Wads
+        "39dee0da942d21d9ec21012ad077d65abfc70b40",  // 12 Soluzioni
+        "4138a3f64089b4134c7916d3a15463d208ed2eb1",  // 13 Cheats
+        "2d825ed448529ea851580cbf1fe6ce8aab14eeb3",  // 14 Drivers
+        "f5f879aca6bebb0ba2f0aa83f9b00104981bee66",  // 15 Trainers
+        "e07f229eeb4b90bf98e288bc95b4ae7354f1b685",  // 16 Facce da ZQK
+        "5c791132794ba4f9b11b3ba1ac1fe1f7a13f3b65",  // 17 Speciali e varie
+    };
+    for (int tab = 1; tab <= 17; ++tab) {
+        SCOPED_TRACE(tab);
+        const QImage icon = image(Artwork::tabIcon(tab));
+        ASSERT_EQ(icon.size(), QSize(16, 16));
+        const QByteArray bytes(reinterpret_cast<const char*>(icon.constBits()), icon.sizeInBytes());
+        EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString(), sums[tab - 1]);
+    }
 }
 
 TEST(Artwork, ButtonBarPictures)
