@@ -191,7 +191,7 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
                 out += ", ";
                 appendEscaped(out, rec + li.publisher, kPublisherWidth);
             }
-            if (li.hasFlag() && readInt16(rec + li.flag) == -1)
+            if (li.hasFlag() && flagIsTrue(readInt16(rec + li.flag)))
                 out += ", " + flagCaption;
             if (trimmedLength(rec + li.note, kNoteWidth) > 0) {
                 out += "<br>";
