@@ -4,13 +4,12 @@
 // nothing, and what a killed write leaves behind.
 #include "CliRun.h"
 #include "support/FaultEnv.h"
+#include "support/PowerCut.h"
 #include "support/testdir.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -91,28 +90,14 @@ struct ChildRun {
 
 ChildRun runInChild(const QStringList& args, FaultEnv::Mode mode, long long n)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
+    const ChildResult r = inChild([&](QByteArray* said) {
         FaultEnv env(Env::standard());
         env.arm(mode, n);
-        const CliResult r = runCli(args, &env);
-        const QByteArray err = r.err.toUtf8();
-        (void)!::write(pipeFds[1], err.constData(), static_cast<size_t>(err.size()));
-        _exit(r.code);
-    }
-    ::close(pipeFds[1]);
-    QByteArray err;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        err.append(buffer, got);
-    ::close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(err)};
+        const CliResult result = runCli(args, &env);
+        *said = result.err.toUtf8();
+        return result.code;
+    });
+    return {r.code, QString::fromUtf8(r.said)};
 }
 
 std::vector<const char*> cleanSteps(const QStringList& args, const std::function<void(const TestDir&)>& lay)
@@ -123,6 +108,11 @@ std::vector<const char*> cleanSteps(const QStringList& args, const std::function
     const CliResult r = runCli(args, &env);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     return env.steps();
+}
+
+bool fails(FaultEnv::Mode mode)
+{
+    return mode == FaultEnv::Mode::FailOnce || mode == FaultEnv::Mode::FailFrom;
 }
 
 // Fault 1: a kill (or a failure) at any counted step of a 3-category import
@@ -142,6 +132,13 @@ TEST(Commit, ImportKilledOrFailingAtEveryStepIsAllOrNothingAtTheNextOpen)
         ASSERT_FALSE(after == before);
     }
     const std::vector<const char*> steps = cleanSteps(args, [&](const TestDir& d) { l.lay(d); });
+    // The commit record's removal, the last removal of the run: once it is
+    // made, the import is complete and nothing is left to say but the
+    // message a kill after it takes with the process.
+    long long recordRemoved = 0;
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (std::strcmp(steps[i], "remove") == 0)
+            recordRemoved = static_cast<long long>(i) + 1;
     struct Way {
         const char* name;
         FaultEnv::Mode mode;
@@ -170,7 +167,9 @@ TEST(Commit, ImportKilledOrFailingAtEveryStepIsAllOrNothingAtTheNextOpen)
             EXPECT_EQ(dataNames(dir), isNew ? (QStringList{"Demo.dat", "Review.dat", "Share.dat"})
                                             : (QStringList{"Review.dat", "Share.dat"}))
                 << where;
-            const bool toldDone = run.code == 0 || run.err.contains("Importate") || next.err.contains("completata");
+            const bool killedAfterTheEnd = run.code != 0 && !fails(way.mode) && n > recordRemoved;
+            const bool toldDone = run.code == 0 || run.err.contains("Importate") || next.err.contains("completata") ||
+                                  killedAfterTheEnd;
             const bool toldFailed = run.err.contains("non riuscita") && !run.err.contains("prossima apertura");
             EXPECT_EQ(toldDone, isNew) << where << "\n" << run.err.toStdString() << next.err.toStdString();
             if (isNew) {
@@ -402,6 +401,39 @@ TEST(Commit, LeftoversAreReportedAndCleared)
         }
         EXPECT_EQ(dir.readData("Review.dat"), records(kReview, 2));
     }
+}
+
+// Fault 7: a power cut at any instant of a writing command, the catalogue
+// opened next in a fresh folder (other inodes, in effect another device):
+// every category old or every one new, and the next open says so once.
+TEST(Commit, PowerCutDuringImportOrRenumbering)
+{
+    // Records that span 4 KiB boundaries, with notes long enough to be torn.
+    auto lay = [](const TestDir& d) {
+        QByteArray review;
+        for (int i = 0; i < 5; ++i) {
+            Record r;
+            r.title = TitleField("voce " + QByteArray::number(i), i == 1 ? 9 : i);  // one tag to renumber
+            r.note = fitField(QByteArray(900, static_cast<char>('a' + i)), kNoteWidth);
+            review += r.encoded(Layout::Review);
+        }
+        d.writeData("Review.dat", review);
+        d.writeData("Share.dat", records(kShareware, 1));
+        writeFile(d.path() + "/in.csv", ThreeCategories().csv);
+    };
+    int states = 0;
+    for (const QStringList& args : {QStringList{"import", "in.csv"}, QStringList{"check", "--fix-tags"}}) {
+        const std::string name = args.join(' ').toStdString();
+        TestDir dir;
+        lay(dir);
+        FaultEnv env(Env::standard());
+        env.record(dir.path());
+        const CliResult r = runCli(args, &env);
+        ASSERT_EQ(r.code, 0) << name << r.err.toStdString();
+        states += PowerCut::expectAllOrNothing(env.trace(), PowerCut::read(dir.path()), true, name);
+    }
+    EXPECT_GT(states, 20);
+    std::printf("[ figures  ] power-cut states checked: %d\n", states);
 }
 
 }  // namespace
