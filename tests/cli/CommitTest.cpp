@@ -436,4 +436,90 @@ TEST(Commit, PowerCutDuringImportOrRenumbering)
     std::printf("[ figures  ] power-cut states checked: %d\n", states);
 }
 
+// An export cut short leaves the old output or the new one, never a part of
+// it, and no category file changes; what it left beside the output, the next
+// export to the same name removes and says so.
+TEST(Commit, PowerCutDuringExport)
+{
+    TestDir dir;
+    dir.writeData("Review.dat", records(kReview, 4));
+    writeFile(dir.path() + "/out.csv", "old");
+    FaultEnv env(Env::standard());
+    env.record(dir.path());
+    ASSERT_EQ(runCli({"export", "-o", "out.csv"}, &env).code, 0);
+    const QByteArray csv = readFile(dir.path() + "/out.csv");
+    EXPECT_EQ(PowerCut::durableEnd(env.trace()).at("out.csv"), csv);  // done means on the disk
+    int leftovers = 0;
+    for (const PowerCut::State& st : PowerCut::states(env.trace())) {
+        const std::string where = st.how;
+        TestDir fresh;
+        PowerCut::materialise(st.files, fresh.path());
+        const QByteArray out = readFile(fresh.path() + "/out.csv");
+        EXPECT_TRUE(out == "old" || out == csv) << where;
+        EXPECT_EQ(fresh.readData("Review.dat"), records(kReview, 4)) << where;
+        const QStringList parts = QDir(fresh.path()).entryList({"out.csv.*.part"}, QDir::Files);
+        const CliResult next = runCli({"export", "-o", "out.csv"});
+        EXPECT_EQ(next.code, 0) << where;
+        for (const QString& part : parts)
+            EXPECT_TRUE(next.err.contains(part)) << where << next.err.toStdString();
+        EXPECT_EQ(next.err.isEmpty(), parts.isEmpty()) << where << next.err.toStdString();
+        EXPECT_EQ(QDir(fresh.path()).entryList({"*.part"}, QDir::Files), QStringList()) << where;
+        leftovers += !parts.isEmpty();
+    }
+    EXPECT_GT(leftovers, 0);
+}
+
+// Point of no return for export: wherever -o leads, through links of the
+// file or of its folders, or "..", into the catalogue folder, it refuses and
+// writes nothing.
+TEST(Commit, ExportNeverWritesIntoTheCatalogueFolder)
+{
+    TestDir dir;
+    dir.writeData("Review.dat", records(kReview, 2));
+    QDir().mkpath(dir.path() + "/out");
+    QFile::link(dir.dataPath("Review.dat"), dir.path() + "/link.csv");
+    QFile::link(dir.path() + "/link.csv", dir.path() + "/chain.csv");
+    QFile::link("zibaldon/Review.dat", dir.path() + "/relative.csv");
+    QFile::link(dir.dataPath("nuovo.csv"), dir.path() + "/dangling.csv");
+    QFile::link(dir.dataPath(), dir.path() + "/folder");
+    const auto before = folderBytes(dir.path());
+    for (const char* output : {"zibaldon/x.csv", "link.csv", "chain.csv", "relative.csv", "dangling.csv",
+                               "folder/x.csv", "out/../zibaldon/x.csv", "zibaldon"}) {
+        const CliResult r = runCli({"export", "-o", output});
+        EXPECT_EQ(r.code, Cli::kExitFailure) << output;
+        EXPECT_TRUE(r.err.contains("nella cartella del catalogo")) << output << ": " << r.err.toStdString();
+        EXPECT_EQ(folderBytes(dir.path()), before) << output;
+    }
+    // A link that leads outside is followed as before.
+    QFile::link(dir.path() + "/out/real.csv", dir.path() + "/away.csv");
+    EXPECT_EQ(runCli({"export", "-o", "away.csv"}).code, 0);
+    EXPECT_FALSE(readFile(dir.path() + "/out/real.csv").isEmpty());
+}
+
+// Only the exact shape NAME.XXXXXX.part beside the file the output leads to
+// is an export's own leftover.
+TEST(Commit, ExportRemovesOnlyItsOwnLeftovers)
+{
+    TestDir dir;
+    dir.writeData("Review.dat", records(kReview, 1));
+    QDir().mkpath(dir.path() + "/real");
+    QFile::link(dir.path() + "/real/out.csv", dir.path() + "/link.csv");
+    const QStringList own{"real/out.csv.Ab3dE9.part", "real/out.csv.zzzzzz.part"};
+    const QStringList others{"real/out.csv.part",         "real/out.csv.Ab3dE.part",  "real/out.csv.Ab3dE9.part.x",
+                             "real/xout.csv.Ab3dE9.part", "real/out.csvAAb3dE9.part", "link.csv.Ab3dE9.part",
+                             "real/out.csv.Ab-dE9.part"};
+    for (const QString& name : own + others)
+        writeFile(dir.path() + "/" + name, "x");
+    const CliResult r = runCli({"export", "-o", "link.csv"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    for (const QString& name : own) {
+        EXPECT_FALSE(QFile::exists(dir.path() + "/" + name)) << name.toStdString();
+        EXPECT_TRUE(r.err.contains(QFileInfo(name).fileName())) << r.err.toStdString();
+    }
+    for (const QString& name : others)
+        EXPECT_TRUE(QFile::exists(dir.path() + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(r.err.startsWith("Rimossi i file lasciati da un'esportazione interrotta: ")) << r.err.toStdString();
+    EXPECT_EQ(runCli({"export", "-o", "link.csv"}).err, QString());  // said once
+}
+
 }  // namespace
