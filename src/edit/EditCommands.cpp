@@ -321,71 +321,65 @@ void EditCommands::transferSelected(bool moving)
 bool EditCommands::appendTransfer(int dest)
 {
     Catalogue& store = window_->catalogue();
-    const Record& transfer = store.transfer();
     // Nothing to append: the chooser stays until "Annulla".
-    if (isBlankTransfer(transfer))
+    if (isBlankTransfer(store.transfer()))
         return false;
-
     const Category& c = category(dest);
-    const QString title = DisplayTitle(transfer.title);
-    store.CloseAllFiles();
-    // Counted before every append: a category not shown since start holds 0.
-    Status s = store.openAndCount(dest, Catalogue::kShownSlot);
-    Record& buffer = store.buffer(dest);
-    if (s.isOk()) {
-        buffer = appendedFrom(c.layout, transfer, store.RecordCount(dest));
-        s = store.AppendRecord(dest, buffer, QStringLiteral("copia di \"%1\" nella sezione %2").arg(title, c.name()));
-    }
-    if (s.isOk() || landed(s))
-        window_->addTitle(dest, buffer.title);
-    reopenShown();
-    if (landed(s) && !s.isOk())
-        window_->reportFailure(
-            QStringLiteral("\"%1\" è stato copiato nella sezione %2, ma il disco non ha confermato il salvataggio.")
-                .arg(title, c.name()),
-            s);
-    else if (!s.isOk())
-        window_->reportFailure(
-            QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: la sezione resta com'era.")
-                .arg(title, c.name()),
-            s);
-    return landed(s);
+    const QString title = DisplayTitle(store.transfer().title);
+    return sendTransfer(
+        dest,
+        [&](const Record& entry) {
+            return store.AppendRecord(dest, entry,
+                                      QStringLiteral("copia di \"%1\" nella sezione %2").arg(title, c.name()));
+        },
+        QStringLiteral("\"%1\" è stato copiato nella sezione %2, ma il disco non ha confermato il salvataggio.")
+            .arg(title, c.name()),
+        QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: la sezione resta com'era.")
+            .arg(title, c.name()));
 }
 
 bool EditCommands::moveTransfer(int dest, const QByteArray& selected, long long number)
 {
     Catalogue& store = window_->catalogue();
-    const Record& transfer = store.transfer();
-    if (isBlankTransfer(transfer))
+    if (isBlankTransfer(store.transfer()))
         return false;
     const int cat = window_->shownCategory();
     // Into its own category the entry stays where it is: nothing is written.
     if (dest == cat)
         return true;
-
     const Category &from = category(cat), &to = category(dest);
-    const QString title = DisplayTitle(transfer.title);
+    const QString title = DisplayTitle(store.transfer().title);
+    // One commit: the entry left its source and is in its destination, or
+    // neither file changed.
+    return sendTransfer(
+        dest,
+        [&](const Record& entry) {
+            return store.MoveRecord(
+                cat, selected, number, dest, entry,
+                QStringLiteral("spostamento di \"%1\" da %2 a %3").arg(title, from.name(), to.name()));
+        },
+        QStringLiteral("\"%1\" è stato spostato da %2 a %3, ma il disco non ha confermato il salvataggio.")
+            .arg(title, from.name(), to.name()),
+        QStringLiteral("Impossibile spostare \"%1\" nella sezione %2: nulla è cambiato.").arg(title, to.name()));
+}
+
+bool EditCommands::sendTransfer(int dest, const std::function<Status(const Record&)>& write, const QString& unconfirmed,
+                                const QString& failed)
+{
+    Catalogue& store = window_->catalogue();
     store.CloseAllFiles();
+    // Counted before every append: a category not shown since start holds 0.
     Status s = store.openAndCount(dest, Catalogue::kShownSlot);
     Record& buffer = store.buffer(dest);
     if (s.isOk()) {
-        buffer = appendedFrom(to.layout, transfer, store.RecordCount(dest));
-        s = store.MoveRecord(cat, selected, number, dest, buffer,
-                             QStringLiteral("spostamento di \"%1\" da %2 a %3").arg(title, from.name(), to.name()));
+        buffer = appendedFrom(category(dest).layout, store.transfer(), store.RecordCount(dest));
+        s = write(buffer);
     }
     if (landed(s))
         window_->addTitle(dest, buffer.title);
     reopenShown();
-    // One commit: the entry left its source and is in its destination, or
-    // neither file changed.
-    if (landed(s) && !s.isOk())
-        window_->reportFailure(QStringLiteral("\"%1\" è stato spostato da %2 a %3, ma il disco non ha confermato il "
-                                              "salvataggio.")
-                                   .arg(title, from.name(), to.name()),
-                               s);
-    else if (!s.isOk())
-        window_->reportFailure(
-            QStringLiteral("Impossibile spostare \"%1\" nella sezione %2: nulla è cambiato.").arg(title, to.name()), s);
+    if (!s.isOk())
+        window_->reportFailure(landed(s) ? unconfirmed : failed, s);
     return landed(s);
 }
 

@@ -12,6 +12,7 @@
 // both files are as they were, even after a kill or a power cut.
 #include "dialogs/UpdateForm.h"
 #include "store/EntryInput.h"
+#include "store/Status.h"
 
 #include <QObject>
 #include <functional>
@@ -64,6 +65,12 @@ private:
     // TitleField is `selected`: the append and the source's rewrite as one
     // commit. Into the shown category itself nothing is written.
     bool moveTransfer(int dest, const QByteArray& selected, long long number);
+    // What both have in common: slot 1 on `dest`, counted; the transfer
+    // composed in its buffer and handed to `write`; the list told of an entry
+    // that landed; slot 1 back on the shown category; the user told
+    // `unconfirmed` or `failed` with the reason, unless all went well.
+    bool sendTransfer(int dest, const std::function<Status(const Record&)>& write, const QString& unconfirmed,
+                      const QString& failed);
     void reopenShown();
 
     CommandWindow* window_;

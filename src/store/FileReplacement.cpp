@@ -101,6 +101,19 @@ QString FileReplacement::folderOf(const QString& path)
     return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+Status FileReplacement::flushFolders(Env* env, const QStringList& paths)
+{
+    QStringList folders;
+    for (const QString& path : paths)
+        if (const QString folder = folderOf(path); !folders.contains(folder))
+            folders << folder;
+    Status s;
+    for (const QString& folder : folders)
+        if (const Status synced = env->syncDir(folder); s.isOk())
+            s = synced;
+    return s;
+}
+
 QStringList FileReplacement::leftovers(Env* env, const QString& path)
 {
     const QString target = env->resolveLinks(path);

@@ -54,6 +54,9 @@ public:
 
     // The folder that holds a path ("." for a bare name).
     static QString folderOf(const QString& path);
+    // Flushes each folder that holds one of the paths, once; the first
+    // failure, after trying them all.
+    static Status flushFolders(Env* env, const QStringList& paths);
     // What replacements of `path` that never finished (a kill, a power cut)
     // left beside the file it leads to: names "NAME.XXXXXX.part", in that
     // exact shape, as paths.

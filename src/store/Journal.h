@@ -50,6 +50,8 @@ struct Entry {
     QString identity;      // version 1: its device and inode
     QString temp;          // the temporary file
     QString target;        // the category file it replaces
+
+    friend bool operator==(const Entry&, const Entry&) = default;
 };
 
 // One write into a category file, redone whole at the next open.
@@ -59,6 +61,8 @@ struct Write {
     bool make = false;  // the file may not exist yet: the write makes it
     QString target;     // the category file
     QByteArray bytes;
+
+    friend bool operator==(const Write&, const Write&) = default;
 };
 
 struct Commit {
@@ -66,6 +70,8 @@ struct Commit {
     QString what;  // the operation, in words for the user ("importazione di ...")
     std::vector<Entry> entries;
     std::vector<Write> writes;  // version 2 only
+
+    friend bool operator==(const Commit&, const Commit&) = default;
 };
 
 QByteArray encode(const Commit& record);

@@ -48,19 +48,6 @@ Status lengthOf(Env* env, const QString& path, qint64* bytes)
     return s.isOk() ? file->size(bytes) : s;
 }
 
-Status syncFoldersOf(Env* env, const QStringList& paths)
-{
-    QStringList folders;
-    for (const QString& path : paths)
-        if (const QString folder = FileReplacement::folderOf(path); !folders.contains(folder))
-            folders << folder;
-    Status s;
-    for (const QString& folder : folders)
-        if (const Status synced = env->syncDir(folder); s.isOk())
-            s = synced;
-    return s;
-}
-
 // What the record asks and what the files hold, decided before anything is
 // touched.
 struct Plan {
@@ -158,7 +145,7 @@ Status complete(Env* env, const Plan& p)
     for (const Plan::Rename& r : p.renames)
         if (s = env->rename(r.temp, r.target); !s.isOk())
             return s;
-    return syncFoldersOf(env, p.targets);
+    return FileReplacement::flushFolders(env, p.targets);
 }
 
 }  // namespace
@@ -242,7 +229,7 @@ void Recovery::clearLeftovers(Env* env, const CategoryFiles& files, bool canWrit
             changed << temp;
     }
     // Flushed, so a power cut cannot bring them back to be reported again.
-    if (const Status s = syncFoldersOf(env, changed); !s.isOk() && failure.isOk())
+    if (const Status s = FileReplacement::flushFolders(env, changed); !s.isOk() && failure.isOk())
         failure = s;
     leftoversRemoved = removed && !leftovers.isEmpty();
 }

@@ -231,7 +231,7 @@ Status RewriteEngine::commit(const QString& what, Changes* changes)
     }
     // The record goes last of all, once every change is on the disk, and its
     // removal is flushed too: a power cut must not bring it back.
-    Status flushed = syncFolders(folders);
+    Status flushed = FileReplacement::flushFolders(env_, folders);
     if (flushed.isOk() && journaled)
         flushed = removeRecord();
     if (!flushed.isOk() && journaled)
@@ -272,7 +272,7 @@ Status RewriteEngine::writeRecord(const QString& what)
     // The names of the record and of the temporary files on the disk too,
     // and of a category file an earlier open made.
     if (s.isOk())
-        s = syncFolders(folders);
+        s = FileReplacement::flushFolders(env_, folders);
     return s;
 }
 
@@ -358,19 +358,6 @@ Status RewriteEngine::renameFrom(std::vector<FileReplacement*>& files, size_t* d
         ++*done;
     }
     return Status::ok();
-}
-
-Status RewriteEngine::syncFolders(const QStringList& paths)
-{
-    QStringList folders;
-    for (const QString& path : paths)
-        if (const QString folder = FileReplacement::folderOf(path); !folders.contains(folder))
-            folders << folder;
-    Status s;
-    for (const QString& folder : folders)
-        if (const Status synced = env_->syncDir(folder); s.isOk())
-            s = synced;
-    return s;
 }
 
 Status RewriteEngine::removeRecord()

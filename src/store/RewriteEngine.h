@@ -122,7 +122,6 @@ private:
     Status undo(bool journaled, const Status& why);
     // The renames, in order, from the first not yet made.
     Status renameFrom(std::vector<FileReplacement*>& files, size_t* done);
-    Status syncFolders(const QStringList& paths);
     Status removeRecord();
     // The failure said by a commit whose record stays for the next open.
     Status leftForNextOpen(const Status& why);

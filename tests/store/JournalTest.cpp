@@ -59,25 +59,6 @@ Journal::Commit sample(int version)
     return c;
 }
 
-bool same(const Journal::Commit& a, const Journal::Commit& b)
-{
-    if (a.version != b.version || a.what != b.what || a.entries.size() != b.entries.size() ||
-        a.writes.size() != b.writes.size())
-        return false;
-    for (size_t i = 0; i < a.entries.size(); ++i) {
-        const Journal::Entry &x = a.entries[i], &y = b.entries[i];
-        if (x.cat != y.cat || x.bytes != y.bytes || x.checksum != y.checksum || x.identity != y.identity ||
-            x.temp != y.temp || x.target != y.target)
-            return false;
-    }
-    for (size_t i = 0; i < a.writes.size(); ++i) {
-        const Journal::Write &x = a.writes[i], &y = b.writes[i];
-        if (x.cat != y.cat || x.offset != y.offset || x.make != y.make || x.target != y.target || x.bytes != y.bytes)
-            return false;
-    }
-    return true;
-}
-
 TEST(Journal, OnlyAWholeRecordCounts)
 {
     for (const int version : {1, 2}) {
@@ -86,7 +67,7 @@ TEST(Journal, OnlyAWholeRecordCounts)
         EXPECT_TRUE(bytes.startsWith("discario commit " + QByteArray::number(version) + "\n"));
         Journal::Commit back;
         ASSERT_TRUE(Journal::decode(bytes, &back));
-        EXPECT_TRUE(same(back, sample(version)));
+        EXPECT_TRUE(back == sample(version));
         // Cut anywhere, as a kill or a power cut while writing it would: never whole.
         for (qsizetype n = 0; n < bytes.size(); ++n)
             EXPECT_FALSE(Journal::decode(bytes.left(n), &back)) << n;
@@ -158,122 +139,96 @@ QByteArray cutShort(const Journal::Commit& c)
     return bytes.left(bytes.lastIndexOf("end "));
 }
 
+// What a file holds before the open: nothing, its old content, its new one,
+// or part of the new one (the first 1000 bytes; for Review, its old records
+// and 600 bytes of the one written after them).
+enum class Holds { Nothing, Old, New, Torn };
+
+QByteArray content(Holds h, const QByteArray& old, const QByteArray& fresh)
+{
+    switch (h) {
+    case Holds::Nothing: return QByteArray();
+    case Holds::Old: return old;
+    case Holds::New: return fresh;
+    case Holds::Torn: return fresh.left(old.size() + 600);
+    }
+    return QByteArray();
+}
+
+// A version 1 record of Review's replacement: the temporary file's inode, or
+// one of nothing.
+QByteArray versionOne(const TestDir& d, const Scene& s, bool realInode)
+{
+    Journal::Commit c;
+    c.version = 1;
+    c.what = "prova";
+    c.entries = {Scene::entry(kReview, s.reviewNew), Scene::entry(kDemo, s.demoNew)};
+    for (Journal::Entry& e : c.entries) {
+        e.temp = "./zibaldon/" + e.temp;
+        e.target = "./zibaldon/" + e.target;
+        e.identity = "0:0";
+    }
+    if (realInode) {
+        EXPECT_TRUE(Env::standard()->fileIdentity(d.dataPath("~rev.dat"), &c.entries[0].identity).isOk());
+        c.entries.pop_back();
+    }
+    return Journal::encode(c);
+}
+
 struct RecoveryCase {
     const char* name;
-    std::function<void(const TestDir&, const Scene&)> lay;
+    Holds review, reviewTemp, demo, demoTemp;
+    std::function<QByteArray(const TestDir&, const Scene&)> record;
     Outcome outcome;
-    bool reviewNew, demoNew;
-    QStringList left;  // what the data folder holds afterwards
+    bool reviewNew, demoNew;  // afterwards
+    QStringList left;         // what the data folder holds afterwards
 };
 
 TEST(Recovery, DecidesByWhatTheFilesHold)
 {
+    using H = Holds;
     const QStringList quiet{"Demo.dat", "Review.dat"};
     const QStringList kept{"Demo.dat", "Review.dat", "~commit.jnl", "~demo.dat"};
+    auto both = [](const TestDir&, const Scene& s) { return Journal::encode(s.both()); };
+    auto bothCut = [](const TestDir&, const Scene& s) { return cutShort(s.both()); };
     const RecoveryCase cases[] = {
-        {"both temporary files whole",
-         [](const TestDir& d, const Scene& s) {
-             d.writeData("Review.dat", s.reviewOld);
-             d.writeData("Demo.dat", s.demoOld);
-             d.writeData("~rev.dat", s.reviewNew);
-             d.writeData("~demo.dat", s.demoNew);
-             d.writeData(Journal::kFileName, Journal::encode(s.both()));
-         },
+        {"both temporary files whole", H::Old, H::New, H::Old, H::New, both, Outcome::Completed, true, true, quiet},
+        {"one renamed already, the other's temporary file whole", H::New, H::Nothing, H::Old, H::New, both,
          Outcome::Completed, true, true, quiet},
-        {"one renamed already, the other's temporary file whole",
-         [](const TestDir& d, const Scene& s) {
-             d.writeData("Review.dat", s.reviewNew);
-             d.writeData("Demo.dat", s.demoOld);
-             d.writeData("~demo.dat", s.demoNew);
-             d.writeData(Journal::kFileName, Journal::encode(s.both()));
-         },
-         Outcome::Completed, true, true, quiet},
-        {"a temporary file torn, nothing renamed",
-         [](const TestDir& d, const Scene& s) {
-             d.writeData("Review.dat", s.reviewOld);
-             d.writeData("Demo.dat", s.demoOld);
-             d.writeData("~rev.dat", s.reviewNew);
-             d.writeData("~demo.dat", s.demoNew.left(1000));
-             d.writeData(Journal::kFileName, Journal::encode(s.both()));
-         },
-         Outcome::Undone, false, false, quiet},
-        {"one renamed, the other's temporary file torn",
-         [](const TestDir& d, const Scene& s) {
-             d.writeData("Review.dat", s.reviewNew);
-             d.writeData("Demo.dat", s.demoOld);
-             d.writeData("~demo.dat", s.demoNew.left(1000));
-             d.writeData(Journal::kFileName, Journal::encode(s.both()));
-         },
-         Outcome::Corrupt, true, false, kept},
-        {"record cut short, temporary files whole",
-         [](const TestDir& d, const Scene& s) {
-             d.writeData("Review.dat", s.reviewOld);
-             d.writeData("Demo.dat", s.demoOld);
-             d.writeData("~rev.dat", s.reviewNew);
-             d.writeData(Journal::kFileName, cutShort(s.both()));
-         },
-         Outcome::Undone, false, false, quiet},
-        {"record cut short, a category new",
-         [](const TestDir& d, const Scene& s) {
-             d.writeData("Review.dat", s.reviewNew);
-             d.writeData("Demo.dat", s.demoOld);
-             d.writeData("~demo.dat", s.demoNew);
-             d.writeData(Journal::kFileName, cutShort(s.both()));
-         },
-         Outcome::Corrupt, true, false, kept},
-        {"a write to redo, torn in its file",
-         [](const TestDir& d, const Scene& s) {
-             d.writeData("Review.dat", s.reviewNew.left(s.reviewOld.size() + 600));
-             d.writeData("Demo.dat", s.demoOld);
-             d.writeData(Journal::kFileName, Journal::encode(s.write()));
-         },
-         Outcome::Completed, true, false, quiet},
-        {"a write in a record cut short",
-         [](const TestDir& d, const Scene& s) {
-             d.writeData("Review.dat", s.reviewOld);
-             d.writeData("Demo.dat", s.demoOld);
-             d.writeData(Journal::kFileName, cutShort(s.write()));
-         },
-         Outcome::Undone, false, false, quiet},
-        {"version 1, the temporary file with the inode recorded",
-         [](const TestDir& d, const Scene& s) {
-             d.writeData("Review.dat", s.reviewOld);
-             d.writeData("Demo.dat", s.demoOld);
-             d.writeData("~rev.dat", s.reviewNew);
-             Journal::Commit c;
-             c.version = 1;
-             c.what = "prova";
-             c.entries = {Scene::entry(kReview, s.reviewNew)};
-             c.entries[0].temp = "./zibaldon/~rev.dat";
-             c.entries[0].target = "./zibaldon/Review.dat";
-             EXPECT_TRUE(Env::standard()->fileIdentity(d.dataPath("~rev.dat"), &c.entries[0].identity).isOk());
-             d.writeData(Journal::kFileName, Journal::encode(c));
-         },
-         Outcome::Completed, true, false, quiet},
-        {"version 1, an inode of nothing there",
-         [](const TestDir& d, const Scene& s) {
-             d.writeData("Review.dat", s.reviewOld);
-             d.writeData("Demo.dat", s.demoOld);
-             d.writeData("~rev.dat", s.reviewNew);
-             Journal::Commit c;
-             c.version = 1;
-             c.what = "prova";
-             c.entries = {Scene::entry(kReview, s.reviewNew), Scene::entry(kDemo, s.demoNew)};
-             c.entries[0].identity = "0:0";
-             c.entries[1].identity = "0:1";
-             for (Journal::Entry& e : c.entries) {
-                 e.temp = "./zibaldon/" + e.temp;
-                 e.target = "./zibaldon/" + e.target;
-             }
-             d.writeData(Journal::kFileName, Journal::encode(c));
-         },
-         Outcome::Undone, false, false, quiet},
+        {"a temporary file torn, nothing renamed", H::Old, H::New, H::Old, H::Torn, both, Outcome::Undone, false, false,
+         quiet},
+        {"one renamed, the other's temporary file torn", H::New, H::Nothing, H::Old, H::Torn, both, Outcome::Corrupt,
+         true, false, kept},
+        {"record cut short, temporary files whole", H::Old, H::New, H::Old, H::Nothing, bothCut, Outcome::Undone, false,
+         false, quiet},
+        {"record cut short, a category new", H::New, H::Nothing, H::Old, H::New, bothCut, Outcome::Corrupt, true, false,
+         kept},
+        {"a write to redo, torn in its file", H::Torn, H::Nothing, H::Old, H::Nothing,
+         [](const TestDir&, const Scene& s) { return Journal::encode(s.write()); }, Outcome::Completed, true, false,
+         quiet},
+        {"a write in a record cut short", H::Old, H::Nothing, H::Old, H::Nothing,
+         [](const TestDir&, const Scene& s) { return cutShort(s.write()); }, Outcome::Undone, false, false, quiet},
+        {"version 1, the temporary file with the inode recorded", H::Old, H::New, H::Old, H::Nothing,
+         [](const TestDir& d, const Scene& s) { return versionOne(d, s, true); }, Outcome::Completed, true, false,
+         quiet},
+        {"version 1, an inode of nothing there", H::Old, H::New, H::Old, H::Nothing,
+         [](const TestDir& d, const Scene& s) { return versionOne(d, s, false); }, Outcome::Undone, false, false,
+         quiet},
     };
     const Scene scene;
     for (const RecoveryCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestDir dir;
-        c.lay(dir, scene);
+        const std::pair<QString, QByteArray> files[] = {
+            {"Review.dat", content(c.review, scene.reviewOld, scene.reviewNew)},
+            {"~rev.dat", content(c.reviewTemp, scene.reviewOld, scene.reviewNew)},
+            {"Demo.dat", content(c.demo, scene.demoOld, scene.demoNew)},
+            {"~demo.dat", content(c.demoTemp, scene.demoOld, scene.demoNew)},
+        };
+        for (const auto& [name, bytes] : files)
+            if (!bytes.isNull())
+                dir.writeData(name, bytes);
+        dir.writeData(Journal::kFileName, c.record(dir, scene));
         {
             Catalogue cat;
             ASSERT_TRUE(cat.startUp().isOk());

@@ -145,8 +145,11 @@ void expectWholeFiles(const Batch& b, const TestDir& dir, const std::vector<cons
     EXPECT_EQ(dir.readData("Share.dat"), replaced(2) ? b.shareAfter : QByteArray()) << where;
 }
 
-TEST(Rewrite, FailureOrCrashAtEveryStep)
+TEST(Rewrite, FailureCrashOrPowerCutAtEveryStep)
 {
+    // A clean run gives the steps, and every state a power cut may leave on
+    // the way: opened next in another place (other inodes, in effect another
+    // device), all three categories old, or all three new.
     std::vector<const char*> steps;
     {
         TestDir dir;
@@ -156,8 +159,12 @@ TEST(Rewrite, FailureOrCrashAtEveryStep)
         Catalogue cat(&env);
         ASSERT_TRUE(cat.startUp().isOk());
         env.arm(FaultEnv::Mode::Off, 0);
+        env.record(dir.path());
         ASSERT_TRUE(b.run(cat).isOk());
         steps = env.steps();
+        const int states = PowerCut::expectAllOrNothing(env.trace(), PowerCut::read(dir.path()), true, "batch");
+        EXPECT_GT(states, 20);
+        std::printf("[ figures  ] power-cut states checked: %d\n", states);
     }
     const long long calls = static_cast<long long>(steps.size());
     long long recordRemoved = 0;  // the step that removes the commit record: the last removal
@@ -215,24 +222,6 @@ TEST(Rewrite, FailureOrCrashAtEveryStep)
                 << where;
         }
     }
-}
-
-// A power cut at any instant of the batch, the folder opened next in another
-// place (other inodes, in effect another device): all three categories old,
-// or all three new.
-TEST(Rewrite, PowerCutAtEveryStep)
-{
-    TestDir dir;
-    const Batch b;
-    b.lay(dir);
-    FaultEnv env(Env::standard());
-    Catalogue cat(&env);
-    ASSERT_TRUE(cat.startUp().isOk());
-    env.record(dir.path());
-    ASSERT_TRUE(b.run(cat).isOk());
-    const int states = PowerCut::expectAllOrNothing(env.trace(), PowerCut::read(dir.path()), true, "batch");
-    EXPECT_GT(states, 20);
-    std::printf("[ figures  ] power-cut states checked: %d\n", states);
 }
 
 }  // namespace
