@@ -3,6 +3,8 @@
 // rename, links that lead nowhere, odd output files, commands that write
 // nothing, and what a killed write leaves behind.
 #include "CliRun.h"
+#include "store/ContentHash.h"
+#include "store/Journal.h"
 #include "support/FaultEnv.h"
 #include "support/PowerCut.h"
 #include "support/testdir.h"
@@ -183,6 +185,71 @@ TEST(Commit, ImportKilledOrFailingAtEveryStepIsAllOrNothingAtTheNextOpen)
     }
     EXPECT_GT(completed, 2);  // kills between the first rename and the record's removal
     EXPECT_GT(undone, 20);
+}
+
+// Fault 1b: an import killed after its second rename, then the folder opened
+// in a copy (every inode other, as when a disk comes back under another
+// device number): completed, never called undone, so no one imports twice.
+TEST(Commit, ImportKilledAfterARenameCompletesInACopyOfTheFolder)
+{
+    const ThreeCategories l;
+    const QStringList args{"import", "in.csv"};
+    Contents after;
+    {
+        TestDir dir;
+        l.lay(dir);
+        ASSERT_EQ(runCli(args).code, 0);
+        after = contents(dir);
+    }
+    const std::vector<const char*> steps = cleanSteps(args, [&](const TestDir& d) { l.lay(d); });
+    long long secondRename = 0;
+    for (size_t i = 0, renames = 0; i < steps.size() && secondRename == 0; ++i)
+        if (std::strcmp(steps[i], "rename") == 0 && ++renames == 2)
+            secondRename = static_cast<long long>(i) + 1;
+    ASSERT_GT(secondRename, 0);
+    TestDir dir;
+    l.lay(dir);
+    ASSERT_EQ(runInChild(args, FaultEnv::Mode::Kill, secondRename + 1).code, -1);
+    ASSERT_FALSE(contents(dir) == after);
+    TestDir copy;
+    PowerCut::materialise(PowerCut::read(dir.path()), copy.path());
+    const CliResult next = runCli({"check"});
+    EXPECT_EQ(next.code, 0) << next.out.toStdString();
+    EXPECT_TRUE(next.err.contains("completata")) << next.err.toStdString();
+    EXPECT_TRUE(contents(copy) == after);
+}
+
+// Fault 1c: a record that does not match its files while a category is new
+// already is said, kept with its files, and every write waits for it.
+TEST(Commit, RecordThatDoesNotMatchItsFilesIsKeptAndStopsWrites)
+{
+    const ThreeCategories l;
+    TestDir dir;
+    l.lay(dir);
+    const QByteArray reviewNew = records(kReview, 3);
+    dir.writeData("Review.dat", reviewNew);  // renamed already
+    dir.writeData("~share.dat", "torn");     // the other's temporary file lost its content
+    Journal::Commit record;
+    record.what = "importazione di prova";
+    for (const auto& [cat, bytes] : {std::pair<int, QByteArray>{kReview, reviewNew}, {kShareware, l.share + "x"}}) {
+        Journal::Entry e;
+        e.cat = cat;
+        e.bytes = bytes.size();
+        e.checksum = ContentHash::of(bytes);
+        e.temp = QLatin1String(category(cat).tempFileName);
+        e.target = QLatin1String(category(cat).fileName);
+        record.entries.push_back(e);
+    }
+    dir.writeData(Journal::kFileName, Journal::encode(record));
+    const auto before = folderBytes(dir.path());
+    const CliResult check = runCli({"check"});
+    EXPECT_EQ(check.code, Cli::kExitProblems) << check.out.toStdString();
+    EXPECT_TRUE(check.err.contains("importazione di prova")) << check.err.toStdString();
+    EXPECT_TRUE(check.err.contains("non corrisponde")) << check.err.toStdString();
+    const CliResult import = runCli({"import", "in.csv"});
+    EXPECT_EQ(import.code, Cli::kExitFailure);
+    EXPECT_TRUE(import.err.contains("non è ancora stata completata")) << import.err.toStdString();
+    EXPECT_EQ(folderBytes(dir.path()), before);
 }
 
 // Fault 2: once every file is in place, a failed flush of the folder is
