@@ -85,16 +85,18 @@ screenshot: build
 	tools/screenshot.sh $(BUILD) docs
 
 # FUZZ_SECONDS (a minute unless given) for each fuzz target, built with clang
-# in a folder of its own: number parsing, category files, CSV rows. A CSV seed
-# starts with the byte that picks how the target hands the rest over (see
-# CsvReaderFuzz.cpp).
+# in a folder of its own: number parsing, category files, CSV rows, the
+# commit record. A CSV seed starts with the byte that picks how the target
+# hands the rest over (see CsvReaderFuzz.cpp); a record seed starting with
+# byte 1 builds a record.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@dpkg -s clang libclang-rt-14-dev >/dev/null 2>&1 || \
 	  (DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq clang libclang-rt-14-dev)
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISCARIO_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS) --target NumericValueFuzz CategoryFileFuzz CsvReaderFuzz makecatalogue discario-cli
-	mkdir -p build-fuzz/corpus/numeric build-fuzz/corpus/file build-fuzz/corpus/csv
+	cmake --build build-fuzz -j $(JOBS) --target NumericValueFuzz CategoryFileFuzz CsvReaderFuzz CommitRecordFuzz \
+	  makecatalogue discario-cli
+	mkdir -p build-fuzz/corpus/numeric build-fuzz/corpus/file build-fuzz/corpus/csv build-fuzz/corpus/record
 	build-fuzz/tools/makecatalogue build-fuzz/sample 3 && cp build-fuzz/sample/zibaldon/Review.dat build-fuzz/corpus/file/three
 	printf ' 12.5e1' > build-fuzz/corpus/numeric/decimal; printf '&HFF' > build-fuzz/corpus/numeric/hex
 	{ printf '\000'; build-fuzz/src/cli/discario-cli export --catalogue build-fuzz/sample; } > build-fuzz/corpus/csv/export
@@ -103,6 +105,10 @@ fuzz: deps
 	build-fuzz/fuzz/NumericValueFuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/numeric
 	build-fuzz/fuzz/CategoryFileFuzz -max_total_time=$(FUZZ_SECONDS) -max_len=20000 build-fuzz/corpus/file
 	build-fuzz/fuzz/CsvReaderFuzz -max_total_time=$(FUZZ_SECONDS) -max_len=20000 build-fuzz/corpus/csv
+	printf 'discario commit 2\nwhat a%%20b\nfile 0 1256 0123456789abcdef ~rev.dat Review.dat\nwrite 4 2304 0 Share.dat eA==\nend 2 0000000000000000\n' \
+	  > build-fuzz/corpus/record/v2
+	printf '\001\002importa\000\004\377\377\377\377\377\377\377\377' > build-fuzz/corpus/record/built
+	build-fuzz/fuzz/CommitRecordFuzz -max_total_time=$(FUZZ_SECONDS) -max_len=20000 build-fuzz/corpus/record
 
 # A few seconds of each fuzz target, as CI runs them: enough to catch a target
 # that crashes on its seeds or soon after.

@@ -190,8 +190,7 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
     // What a killed write left behind that the opening could not clear (it
     // has been reported by the opening).
     const Catalogue::Recovery& recovery = cat.recovery();
-    const bool leftBehind = recovery.outcome == Catalogue::Recovery::Outcome::Pending ||
-                            (!recovery.leftovers.isEmpty() && !recovery.leftoversRemoved);
+    const bool leftBehind = recovery.unresolved() || (!recovery.leftovers.isEmpty() && !recovery.leftoversRemoved);
     std::vector<Findings> all;
     int wrong = 0, unreadable = 0;
     long long records = 0;
@@ -221,9 +220,10 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
             print(ctx.out, QStringLiteral("Nessuna etichetta da rinumerare.\n"));
         } else {
             print(ctx.out, QStringLiteral("Rinumerazione delle etichette, nient'altro cambia:\n") + plan);
+            const Catalogue::RewriteOptions tagsOnly{.renumberTags = true, .keepPartialTail = true};
             for (const int c : retag)
                 if (s.isOk())
-                    s = cat.beginRewrite(c, {true, true});
+                    s = cat.beginRewrite(c, tagsOnly);
             s = s.isOk() ? cat.commitRewrites(QStringLiteral("rinumerazione delle etichette"))
                          : (cat.abandonRewrites(), s);
             if (s.code() == Status::Code::Unconfirmed) {

@@ -208,12 +208,17 @@ Status writeHtml(Catalogue& cat, const std::vector<int>& cats, Writer& w)
     return w.flush();
 }
 
-// True when `path` would land inside the data folder.
-bool insideDataFolder(const QString& path, const QString& dataDir)
+// True when writing `path` would land inside the data folder: the file's own
+// symbolic links followed to their end, then the links and ".." of its
+// folders, as the system would follow them.
+bool insideDataFolder(Env* env, const QString& path, const QString& dataDir)
 {
-    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    const QString target = env->resolveLinks(QFileInfo(path).absoluteFilePath());
+    const QString folder = QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath();
     const QString data = QFileInfo(dataDir).canonicalFilePath();
-    return !folder.isEmpty() && folder == data;
+    return !folder.isEmpty() && !data.isEmpty() &&
+           (folder == data || folder.startsWith(data + QLatin1Char('/')) ||
+            QFileInfo(target).canonicalFilePath() == data);
 }
 
 }  // namespace
@@ -223,7 +228,7 @@ int exportCatalogue(const Context& ctx, const ExportOptions& options)
     Catalogue cat(ctx.env, options.folder);
     if (!openReadOnly(ctx, options.folder, &cat))
         return kExitFailure;
-    if (!options.output.isEmpty() && insideDataFolder(options.output, cat.dataDir())) {
+    if (!options.output.isEmpty() && insideDataFolder(ctx.env, options.output, cat.dataDir())) {
         fail(ctx, QStringLiteral("\"%1\" è nella cartella del catalogo: l'esportazione non scrive mai lì.")
                       .arg(options.output));
         return kExitFailure;
@@ -236,6 +241,16 @@ int exportCatalogue(const Context& ctx, const ExportOptions& options)
             fail(ctx, s.message());
             return kExitFailure;
         }
+        // What an export to the same file left when it was killed or cut short.
+        QStringList removed;
+        const QStringList leftovers = file->temp().isEmpty() ? QStringList()
+                                                             : FileReplacement::leftovers(ctx.env, options.output);
+        for (const QString& leftover : leftovers)
+            if (leftover != file->temp() && ctx.env->remove(leftover).isOk())
+                removed << leftover;
+        if (!removed.isEmpty())
+            print(ctx.err, QStringLiteral("Rimossi i file lasciati da un'esportazione interrotta: %1.\n")
+                               .arg(removed.join(QStringLiteral(", "))));
     }
     Sink* sink = file ? static_cast<Sink*>(file.get()) : ctx.out;
     std::vector<int> cats;

@@ -3,7 +3,6 @@
 #include "store/PosixIo.h"
 
 #include <unistd.h>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -79,14 +78,14 @@ Status FdSink::write(const char* data, qint64 n)
 
 Status AtomicFileSink::open(Env* env, const QString& path, std::unique_ptr<AtomicFileSink>* result)
 {
-    std::unique_ptr<File> file;
+    std::unique_ptr<AtomicFileSink> sink(new AtomicFileSink);
     switch (env->kind(path)) {
     case Env::Kind::Other: {
         // A device, a pipe, a terminal (/dev/stdout too): written as it is.
         // NotFound: a link to a file not there yet, made where it leads.
-        Status s = env->openStream(path, &file);
+        Status s = env->openStream(path, &sink->stream_);
         if (s.isOk())
-            result->reset(new AtomicFileSink(env, path, QString(), std::move(file)));
+            *result = std::move(sink);
         if (s.code() != Status::Code::NotFound)
             return s;
         break;
@@ -96,49 +95,20 @@ Status AtomicFileSink::open(Env* env, const QString& path, std::unique_ptr<Atomi
     case Env::Kind::File:
     case Env::Kind::Missing: break;
     }
-    const QString target = env->resolveLinks(path);
-    QString temp;
-    Status s = env->createUnique(target, &temp, &file);
-    if (s.isOk() && env->kind(target) == Env::Kind::File)
-        s = env->copyPermissions(target, temp);
-    if (!s.isOk()) {
-        file.reset();
-        if (!temp.isEmpty())
-            (void)env->remove(temp);
-        return s;
-    }
-    result->reset(new AtomicFileSink(env, target, temp, std::move(file)));
-    return Status::ok();
-}
-
-AtomicFileSink::~AtomicFileSink()
-{
-    file_.reset();
-    if (!finished_ && !temp_.isEmpty())
-        (void)env_->remove(temp_);
+    Status s = FileReplacement::beside(env, path, &sink->replacement_);
+    if (s.isOk())
+        *result = std::move(sink);
+    return s;
 }
 
 Status AtomicFileSink::write(const char* data, qint64 n)
 {
-    Status s = file_->writeAt(size_, data, n);
-    if (s.isOk())
-        size_ += n;
-    return s;
+    return stream_ ? stream_->writeAt(0, data, n) : replacement_->write(data, n);
 }
 
 Status AtomicFileSink::finish()
 {
-    Status s = file_->sync();
-    file_.reset();
-    if (temp_.isEmpty() || !s.isOk())
-        return s;
-    s = env_->rename(temp_, path_);
-    if (!s.isOk())
-        return s;
-    finished_ = true;
-    const QString folder = QFileInfo(path_).path();
-    s = env_->syncDir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    return s.isOk() ? s : Status::error(Status::Code::Unconfirmed, s.message());
+    return stream_ ? stream_->sync() : replacement_->commit();
 }
 
 void print(Sink* sink, const QString& text)

@@ -3,6 +3,7 @@
 // behind small interfaces, so the commands run the same on the terminal, on
 // files through the store's Env (and its failing seam) and in memory in tests.
 #include "store/Env.h"
+#include "store/FileReplacement.h"
 #include "store/Status.h"
 
 #include <QByteArray>
@@ -98,34 +99,28 @@ private:
 };
 
 // An output file given by name. A regular file, or a name not taken yet, is
-// written whole or not at all: the bytes go to a new file beside it whose
-// name no other file has (Env::createUnique), which finish() flushes, gives
-// the old file's permission bits and renames over it, then flushes the
-// folder; until then the file is untouched, and destroying the sink
-// unfinished removes the new one. A symbolic link is followed: the file it
-// leads to is the one replaced, beside it, and the link stays. Anything else
-// (a device, a pipe, a terminal) is written straight, as it is.
+// written whole or not at all, through the store's FileReplacement: the
+// bytes go to a new file "NAME.XXXXXX.part" beside it, which finish()
+// flushes and renames over it, then flushes the folder; until then the file
+// is untouched, and destroying the sink unfinished removes the new one. A
+// symbolic link is followed: the file it leads to is the one replaced, and
+// the link stays. Anything else (a device, a pipe, a terminal) is written
+// straight, as it is.
 //
 // finish() says Unconfirmed when the file was replaced but the flush of its
 // folder failed: the output is complete, the disk did not confirm it.
 class AtomicFileSink final : public Sink {
 public:
     static Status open(Env* env, const QString& path, std::unique_ptr<AtomicFileSink>* result);
-    ~AtomicFileSink() override;
     Status write(const char* data, qint64 n) override;
     Status finish() override;
+    // The new file beside the output; empty when the output is written straight.
+    QString temp() const { return replacement_ ? replacement_->temp() : QString(); }
 
 private:
-    AtomicFileSink(Env* env, QString path, QString temp, std::unique_ptr<File> file)
-        : env_(env), path_(std::move(path)), temp_(std::move(temp)), file_(std::move(file))
-    {
-    }
-    Env* env_;
-    QString path_;  // where the output lands, links followed
-    QString temp_;  // the new file; empty when written straight
-    std::unique_ptr<File> file_;
-    qint64 size_ = 0;
-    bool finished_ = false;
+    AtomicFileSink() = default;
+    std::unique_ptr<File> stream_;
+    std::unique_ptr<FileReplacement> replacement_;
 };
 
 // Text as UTF-8 to a sink; failures of the terminal are not worth a second message.

@@ -13,6 +13,13 @@ namespace {
 
 const QString kNoSelection = QStringLiteral("Selezionare prima un titolo!");
 
+// Whether a write's result means it is in the files: done, or done without
+// the disk's confirmation.
+bool landed(const Status& s)
+{
+    return s.isOk() || s.code() == Status::Code::Unconfirmed;
+}
+
 // What a text shows as once put in a box of the entry dialog: boxes may drop
 // or convert some characters (a NUL, a lone CR), and a box left untouched
 // must still count as unchanged.
@@ -155,14 +162,21 @@ void EditCommands::add()
 
     Record& buffer = store.buffer(cat);
     buffer = entry.record;
-    const Status s = store.AppendRecord(cat, buffer);
-    if (!s.isOk()) {
+    const QString title = DisplayTitle(buffer.title);
+    const Status s = store.AppendRecord(cat, buffer,
+                                        QStringLiteral("aggiunta di \"%1\" alla sezione %2").arg(title, c.name()));
+    if (!s.isOk() && !landed(s)) {
         window_->reportFailure(QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: nulla è stato salvato.")
-                                   .arg(DisplayTitle(buffer.title), c.name()),
+                                   .arg(title, c.name()),
                                s);
         return;
     }
     window_->addTitle(cat, buffer.title);
+    if (!s.isOk())
+        window_->reportFailure(
+            QStringLiteral("\"%1\" è stato aggiunto alla sezione %2, ma il disco non ha confermato il salvataggio.")
+                .arg(title, c.name()),
+            s);
 }
 
 void EditCommands::modify()
@@ -228,16 +242,20 @@ void EditCommands::modify()
 
     Record& buffer = store.buffer(cat);
     buffer = entry.record;
-    const Status s = store.WriteRecord(Catalogue::kShownSlot, number, buffer);
-    if (!s.isOk()) {
+    const QString title = DisplayTitle(stored.title);
+    const Status s = store.WriteRecord(Catalogue::kShownSlot, number, buffer,
+                                       QStringLiteral("modifica di \"%1\" nella sezione %2").arg(title, c.name()));
+    if (!s.isOk() && !landed(s))
         buffer = stored;
+    if (!s.isOk())
         window_->reportFailure(
-            QStringLiteral("Impossibile salvare le modifiche a \"%1\".").arg(DisplayTitle(stored.title)), s);
-        // The store undoes a failed write when it can; the list shows whatever
-        // the file holds now.
-        window_->FillList(cat);
-        return;
-    }
+            landed(s) ? QStringLiteral("Le modifiche a \"%1\" sono state salvate, ma il disco non ha confermato il "
+                                       "salvataggio.")
+                            .arg(title)
+                      : QStringLiteral("Impossibile salvare le modifiche a \"%1\".").arg(title),
+            s);
+    // The store undoes a failed write when it can; the list shows whatever
+    // the file holds now.
     window_->FillList(cat);
 }
 
@@ -280,7 +298,6 @@ void EditCommands::move()
 void EditCommands::transferSelected(bool moving)
 {
     const int cat = window_->shownCategory();
-    const Category& c = category(cat);
     Catalogue& store = window_->catalogue();
     QByteArray selected;
     long long number = 0;
@@ -291,63 +308,83 @@ void EditCommands::transferSelected(bool moving)
     if (!confirm(moving ? "Spostare" : "Copiare", buffer.title))
         return;
 
-    store.transfer() = transferOf(c.layout, buffer);
+    store.transfer() = transferOf(category(cat).layout, buffer);
     const QString caption = (moving ? QStringLiteral("Spostamento di ") : QStringLiteral("Copia di ")) +
                             DisplayTitle(store.transfer().title);
-    const int dest = moveForm()->choose(caption, [this](int d) { return appendTransfer(d); });
+    const int dest = moveForm()->choose(
+        caption, [&](int d) { return moving ? moveTransfer(d, selected, number) : appendTransfer(d); });
     if (dest < 0) {
         // No destination, whichever way the chooser went: nothing travels.
         store.transfer().clear();
         reopenShown();
     }
-    if (!moving || dest < 0)
-        return;
-
-    // Into its own category the copy just appended is what goes (the chooser
-    // composed it in this category's buffer), so the category ends as it was;
-    // otherwise the selected entry.
-    const QByteArray key = dest == cat ? store.buffer(cat).title : selected;
-    const Status s = store.CompactCategory(cat, key, dest == cat ? recordNumberOf(key) : number);
-    window_->FillList(cat);
-    if (!s.isOk()) {
-        const QString where = dest == cat ? QStringLiteral("ora compare due volte nella sezione %1.").arg(c.name())
-                                          : QStringLiteral("ora si trova sia in %1 sia in %2.")
-                                                .arg(c.name(), category(dest).name());
-        window_->reportFailure(QStringLiteral("\"%1\" è stato copiato, ma non è stato possibile rimuoverlo "
-                                              "dalla sezione di origine: nulla è andato perso, l'elemento %2")
-                                   .arg(DisplayTitle(key), where),
-                               s);
-    }
+    if (moving && dest >= 0)
+        window_->FillList(cat);
 }
 
 bool EditCommands::appendTransfer(int dest)
 {
     Catalogue& store = window_->catalogue();
-    const Record& transfer = store.transfer();
     // Nothing to append: the chooser stays until "Annulla".
-    if (isBlankTransfer(transfer))
+    if (isBlankTransfer(store.transfer()))
         return false;
-
     const Category& c = category(dest);
+    const QString title = DisplayTitle(store.transfer().title);
+    return sendTransfer(
+        dest,
+        [&](const Record& entry) {
+            return store.AppendRecord(dest, entry,
+                                      QStringLiteral("copia di \"%1\" nella sezione %2").arg(title, c.name()));
+        },
+        QStringLiteral("\"%1\" è stato copiato nella sezione %2, ma il disco non ha confermato il salvataggio.")
+            .arg(title, c.name()),
+        QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: la sezione resta com'era.")
+            .arg(title, c.name()));
+}
+
+bool EditCommands::moveTransfer(int dest, const QByteArray& selected, long long number)
+{
+    Catalogue& store = window_->catalogue();
+    if (isBlankTransfer(store.transfer()))
+        return false;
+    const int cat = window_->shownCategory();
+    // Into its own category the entry stays where it is: nothing is written.
+    if (dest == cat)
+        return true;
+    const Category &from = category(cat), &to = category(dest);
+    const QString title = DisplayTitle(store.transfer().title);
+    // One commit: the entry left its source and is in its destination, or
+    // neither file changed.
+    return sendTransfer(
+        dest,
+        [&](const Record& entry) {
+            return store.MoveRecord(
+                cat, selected, number, dest, entry,
+                QStringLiteral("spostamento di \"%1\" da %2 a %3").arg(title, from.name(), to.name()));
+        },
+        QStringLiteral("\"%1\" è stato spostato da %2 a %3, ma il disco non ha confermato il salvataggio.")
+            .arg(title, from.name(), to.name()),
+        QStringLiteral("Impossibile spostare \"%1\" nella sezione %2: nulla è cambiato.").arg(title, to.name()));
+}
+
+bool EditCommands::sendTransfer(int dest, const std::function<Status(const Record&)>& write, const QString& unconfirmed,
+                                const QString& failed)
+{
+    Catalogue& store = window_->catalogue();
     store.CloseAllFiles();
     // Counted before every append: a category not shown since start holds 0.
     Status s = store.openAndCount(dest, Catalogue::kShownSlot);
     Record& buffer = store.buffer(dest);
     if (s.isOk()) {
-        buffer = appendedFrom(c.layout, transfer, store.RecordCount(dest));
-        s = store.AppendRecord(dest, buffer);
+        buffer = appendedFrom(category(dest).layout, store.transfer(), store.RecordCount(dest));
+        s = write(buffer);
     }
-    if (s.isOk())
+    if (landed(s))
         window_->addTitle(dest, buffer.title);
     reopenShown();
-    if (!s.isOk()) {
-        window_->reportFailure(QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: "
-                                              "la sezione resta com'era.")
-                                   .arg(DisplayTitle(transfer.title), c.name()),
-                               s);
-        return false;
-    }
-    return true;
+    if (!s.isOk())
+        window_->reportFailure(landed(s) ? unconfirmed : failed, s);
+    return landed(s);
 }
 
 void EditCommands::reopenShown()

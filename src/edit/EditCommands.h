@@ -7,10 +7,12 @@
 // dialogs they show: the entry dialog and the destination chooser.
 //
 // Data safety: a change is shown only once it is on disk. A failed write is
-// reported and the category's file and list stay as they were; a move removes
-// its source only after the copy is on disk, so the entry is never lost.
+// reported and the category's file and list stay as they were; a move is one
+// commit, so the entry is in its destination and gone from its source, or
+// both files are as they were, even after a kill or a power cut.
 #include "dialogs/UpdateForm.h"
 #include "store/EntryInput.h"
+#include "store/Status.h"
 
 #include <QObject>
 #include <functional>
@@ -59,6 +61,16 @@ private:
     // destination is then as it was. Either way slot 1 holds the shown
     // category's file again afterwards.
     bool appendTransfer(int dest);
+    // The same for a move of the shown category's record `number`, whose
+    // TitleField is `selected`: the append and the source's rewrite as one
+    // commit. Into the shown category itself nothing is written.
+    bool moveTransfer(int dest, const QByteArray& selected, long long number);
+    // What both have in common: slot 1 on `dest`, counted; the transfer
+    // composed in its buffer and handed to `write`; the list told of an entry
+    // that landed; slot 1 back on the shown category; the user told
+    // `unconfirmed` or `failed` with the reason, unless all went well.
+    bool sendTransfer(int dest, const std::function<Status(const Record&)>& write, const QString& unconfirmed,
+                      const QString& failed);
     void reopenShown();
 
     CommandWindow* window_;

@@ -4,15 +4,20 @@
 // the TransferRecord of copy and move.
 //
 // Slot 1 holds the file of the category that is shown; slot 50 the file the
-// search across all categories is scanning. (Slot 2 is the temporary file's
-// number; a compaction now writes it through the staged rewrite below.) Nothing is cached between commands: every
-// command reads what it needs from the files again.
+// search across all categories is scanning. Nothing is cached between
+// commands: every command reads what it needs from the files again.
 //
-// Every write the store reports as done has been flushed to the disk. A failed
-// write leaves the file as it was (whole records only) and says why.
+// Every write the store reports as done has been flushed to the disk, and
+// survives a kill or a power cut at any instant: each one is a commit of the
+// rewrite engine (RewriteEngine.h), all or nothing, settled by the next open
+// (Recovery.h) when it was cut short. A failed write leaves the files as
+// they were and says why.
+#include "CategoryFiles.h"
 #include "CategoryTable.h"
 #include "Env.h"
 #include "Record.h"
+#include "Recovery.h"
+#include "RewriteEngine.h"
 #include "Status.h"
 
 #include <QByteArray>
@@ -26,8 +31,10 @@
 
 class Catalogue {
 public:
+    using Recovery = ::Recovery;
+    using RewriteOptions = RewriteEngine::Options;
+
     static constexpr int kShownSlot = 1;
-    static constexpr int kTempSlot = 2;
     static constexpr int kSearchSlot = 50;
 
     // `env` must outlive the catalogue. The data folder is "zibaldon" inside
@@ -64,10 +71,13 @@ public:
     // OpenCategoryFile, then CountRecords: how a command starts on a category.
     Status openAndCount(int cat, int slot);
     Status ReadRecord(int slot, long long n, Record* out);
-    Status WriteRecord(int slot, long long n, const Record& record);
+    // Writes record n of the file in the slot in place. `what` names the
+    // operation for the message of a recovery, should the write be cut short
+    // ("modifica di ..."). Unconfirmed: written, but the last flush failed.
+    Status WriteRecord(int slot, long long n, const Record& record, const QString& what = QString());
     // Writes record RecordCount + 1 of slot 1 and counts it. Refused (TooLarge)
     // when the category already holds the most records its counter can number.
-    Status AppendRecord(int cat, const Record& record);
+    Status AppendRecord(int cat, const Record& record, const QString& what = QString());
     void CloseFile(int slot);
     void CloseAllFiles();
 
@@ -80,32 +90,32 @@ public:
     // it; Unconfirmed when the file was replaced but the folder flush failed.
     Status CompactCategory(int cat, const QByteArray& titleField, long long recordNumber);
 
+    // A move as one commit: `record` appended to category `to`, whose file is
+    // in slot 1 and counted (as for AppendRecord), and category `from`
+    // rewritten without its record `recordNumber` (found as CompactCategory
+    // finds it). Both land or neither: a failure leaves both files as they
+    // were; Unconfirmed when the entry moved but the disk did not confirm it
+    // (or the next open is to finish the source's rewrite, as the message
+    // says). `to` must differ from `from`.
+    Status MoveRecord(int from, const QByteArray& titleField, long long recordNumber, int to, const Record& record,
+                      const QString& what);
+
     // ---- Replacing whole categories, one or several at once ----
     //
     // beginRewrite() empties the category's temporary file (its name in the
     // category table) and copies the category's whole records into it;
-    // stageRecords() adds records after them; commitRewrites() writes what
-    // is left, flushes every temporary file to the disk and only then renames
-    // each over its category file, then flushes the folder. Until the first
-    // rename every category file is as it was: a failure before it removes
-    // the temporary files and changes nothing, as does abandonRewrites() (and
+    // stageRecords() adds records after them; commitRewrites() replaces every
+    // category begun, all or nothing (RewriteEngine.h), even when the process
+    // is killed or the power fails at any instant. Until the first rename
+    // every category file is as it was: a failure before it removes the
+    // temporary files and changes nothing, as does abandonRewrites() (and
     // the destructor). Refused (ReadOnly) in read-only mode. Records are
     // flushed once per file, never one by one.
     //
-    // Several categories are replaced all or nothing, even when the process
-    // is killed at any instant: before the first rename a commit record
-    // (Journal.h) is written and flushed in the data folder, and it is
-    // removed after the last rename has been flushed. The next startUp()
-    // completes or undoes what a kill interrupted (see recovery()). A failed
-    // rename after others is tried once more; if it fails again the record
-    // stays for the next start-up to complete, and the message says so.
-    // Once every category is replaced, a failed flush of the folder is
+    // A failed rename after others is tried once more; if it fails again the
+    // commit record stays for the next open to complete, and the message says
+    // so. Once every category is replaced, a failed flush of the folder is
     // Unconfirmed: the new contents are in place, the disk did not confirm.
-    struct RewriteOptions {
-        bool renumberTags = false;     // each record's tag set to its position
-        bool keepPartialTail = false;  // a partial record at the end is kept (then nothing can be added)
-        long long dropRecord = -1;     // this record (from 0) is left out
-    };
     Status beginRewrite(int cat, RewriteOptions options);
     // Whole records of the category's layout, after those already staged.
     // TooLarge when the category would hold more than kMaxRecords.
@@ -113,35 +123,15 @@ public:
     // One record, encoded straight into the staged bytes.
     Status stageRecord(int cat, const Record& record);
     // The records the category will hold once committed (0 when not begun).
-    long long stagedRecords(int cat) const;
+    long long stagedRecords(int cat) const { return engine_.stagedRecords(cat); }
     // `what` names the operation in the commit record, for the message of a
     // recovery ("importazione di 5 righe da nuovi.csv").
     Status commitRewrites(const QString& what = QString());
-    void abandonRewrites();
+    void abandonRewrites() { engine_.abandon(); }
 
-    // What startUp() found of an interrupted write and what it did about it:
-    // a commit record completed or undone, temporary files left behind by a
-    // killed rewrite removed. Acted upon whenever the data folder can be
-    // written, read-only mode or not; otherwise only reported.
-    struct Recovery {
-        enum class Outcome {
-            None,       // no commit record
-            Completed,  // every category of the interrupted commit holds its new content
-            Undone,     // the commit record was incomplete: no category changed
-            Pending,    // a record was found and could not be acted upon (read-only folder, failure)
-        };
-        Outcome outcome = Outcome::None;
-        QString what;            // the interrupted operation, when its record names it
-        QStringList categories;  // the categories the record names
-        QStringList leftovers;   // temporary files found, as named on disk
-        qint64 leftoverBytes = 0;
-        bool leftoversRemoved = false;
-        Status failure;  // what went wrong while recovering
-
-        bool found() const { return outcome != Outcome::None || !leftovers.isEmpty(); }
-        // One notice for the user, empty when nothing was found.
-        QString text() const;
-    };
+    // What startUp() found of an interrupted write and what it did about it
+    // (Recovery.h). Acted upon whenever the data folder can be written,
+    // read-only mode or not; otherwise only reported.
     const Recovery& recovery() const { return recovery_; }
 
     // When false, no category file is ever created by opening it: a missing
@@ -198,7 +188,7 @@ public:
     // contain `needle` (case-insensitive), closes slot 50.
     Status countMatches(int cat, const QString& needle, int* matches);
 
-    QString dataDir() const { return dataDir_; }
+    QString dataDir() const { return files_.dataDir(); }
     // Whether startUp() made the data folder (it was missing).
     bool madeDataFolder() const { return madeDataFolder_; }
     // The category file as named on disk (an existing name that differs only
@@ -212,33 +202,21 @@ private:
         bool missing = false;  // file stands in for a category file that does not exist
     };
     Slot* slot(int n);
-    Status resolve(const QString& name, QString* path) const;
     Status openPath(int slot, int cat, const QString& path, Env::Open mode);
     // Keeps the records the file holds, and RecordCount as the signed 16-bit
     // counter numbers them: a file of more counts as full.
     void setFileRecords(int cat, long long records);
-    // Copies the first `total` records of src to dst from its start, leaving
-    // out record index `drop` (-1: none), tags renumbered when asked.
-    Status copyRecords(int cat, File* src, long long total, long long drop, bool renumber, File* dst,
-                       long long* written);
     Status findRecordToDrop(int cat, File* src, long long total, const QByteArray& titleField, long long recordNumber,
                             long long* drop);
-    // The renames of a commit, in order, from the first not yet made;
-    // *done counts those made so far.
-    Status renameFrom(const std::vector<std::pair<QString, QString>>& moves, int* done);
-    // Flushes the folders that hold the given paths.
-    Status syncFolders(const QStringList& paths);
-    Status writeJournal(const QString& what, const std::vector<int>& cats);
-    // A commit that failed before its first rename: nothing changed.
-    Status undoCommit(const QStringList& temps, bool journaled, const Status& why);
-    QString journalPath() const;
-    // startUp's part: the commit record and the temporary files left behind.
-    void recover();
-    void completeOrUndo(bool canWrite);
-    void clearLeftovers(bool canWrite);
-
-    // The file a rewrite of the category replaces and its temporary file.
-    Status rewritePaths(int cat, QString* target, QString* temp) const;
+    // Whether a commit may start: nothing is read-only, no commit record of
+    // an interrupted write is left unsettled.
+    Status mayCommit(int cat);
+    // The rewrite of `cat` begun in the engine, its paths checked.
+    Status beginIn(int cat, const RewriteOptions& options);
+    // Commits what the engine holds; counts follow the categories changed
+    // (`appendedTo` gains a record when its write lands), and slots on a
+    // replaced category read its new file.
+    Status commit(const QString& what, int appendedTo = -1);
 
     Env* env_;
     bool readOnly_ = false;
@@ -246,23 +224,10 @@ private:
     bool madeDataFolder_ = false;
     Recovery recovery_;
     QString baseDir_;
-    QString dataDir_;
+    CategoryFiles files_;
+    RewriteEngine engine_{env_, &files_};
     std::unique_ptr<Env::Lock> lock_;
     std::map<int, Slot> slots_;
-    struct Staged {
-        QString temp, target;
-        std::unique_ptr<File> file;  // the temporary file
-        qint64 bytes = 0;            // written to it so far
-        long long records = 0;       // whole records written so far
-        QByteArray pending;          // staged records not yet written
-        bool keepTail = false;
-    };
-    std::map<int, Staged> staged_;  // by category, renamed in tab order
-    // The staged category if it can take `records` more (negative: a byte
-    // count that is no whole number of records).
-    Status makeRoom(int cat, qsizetype records, Staged** staged);
-    // Writes the staged bytes once they fill a block, or all of them.
-    Status writePending(int cat, Staged& st, bool all);
     std::array<bool, kCategoryCount> fileReadOnly_{};
     std::array<qint16, kCategoryCount> recordCount_{};
     std::array<long long, kCategoryCount> fileRecords_{};

@@ -66,7 +66,8 @@ public:
     // round in a loop.
     virtual QString resolveLinks(const QString& path) = 0;
     // What tells a file apart from every other one on the system while it
-    // exists (device and inode): it stays the same through a rename.
+    // exists (device and inode): it stays the same through a rename, but not
+    // through a copy or a remount. Only version 1 commit records rely on it.
     virtual Status fileIdentity(const QString& path, QString* id) = 0;
     // Gives `to` the permission bits of `from`.
     virtual Status copyPermissions(const QString& from, const QString& to) = 0;

@@ -1,6 +1,7 @@
 #include "Journal.h"
 
 #include "CategoryTable.h"
+#include "ContentHash.h"
 
 #include <QList>
 #include <array>
@@ -9,8 +10,9 @@ namespace Journal {
 
 namespace {
 
-const QByteArray kMagic = "discario commit 1";
+const QByteArray kMagic = "discario commit ";
 
+// Version 1's checksum of the record.
 quint32 crc32(const QByteArray& bytes)
 {
     static const std::array<quint32, 256> table = [] {
@@ -29,6 +31,17 @@ quint32 crc32(const QByteArray& bytes)
     return c ^ 0xFFFFFFFFu;
 }
 
+QByteArray hex(quint64 value, int digits)
+{
+    return QByteArray::number(value, 16).rightJustified(digits, '0');
+}
+
+// The record's own checksum, as its version writes it.
+QByteArray sealOf(int version, const QByteArray& bytes)
+{
+    return version == 1 ? hex(crc32(bytes), 8) : hex(ContentHash::of(bytes), 16);
+}
+
 QByteArray escaped(const QString& text)
 {
     return text.toUtf8().toPercentEncoding("/~.-_");
@@ -39,17 +52,35 @@ QString unescaped(const QByteArray& field)
     return QString::fromUtf8(QByteArray::fromPercentEncoding(field));
 }
 
+bool category(const QByteArray& field, int* cat)
+{
+    bool ok = false;
+    *cat = field.toInt(&ok);
+    return ok && *cat >= 0 && *cat < kCategoryCount;
+}
+
+bool count(const QByteArray& field, qint64* n)
+{
+    bool ok = false;
+    *n = field.toLongLong(&ok);
+    return ok && *n >= 0;
+}
+
 }  // namespace
 
 QByteArray encode(const Commit& record)
 {
-    QByteArray out = kMagic + '\n';
+    QByteArray out = kMagic + QByteArray::number(record.version) + '\n';
     out += "what " + escaped(record.what) + '\n';
     for (const Entry& e : record.entries)
-        out += "file " + QByteArray::number(e.cat) + ' ' + QByteArray::number(e.bytes) + ' ' + escaped(e.identity) +
-               ' ' + escaped(e.temp) + ' ' + escaped(e.target) + '\n';
-    out += "end " + QByteArray::number(static_cast<qulonglong>(record.entries.size())) + ' ' +
-           QByteArray::number(crc32(out), 16).rightJustified(8, '0') + '\n';
+        out += "file " + QByteArray::number(e.cat) + ' ' + QByteArray::number(e.bytes) + ' ' +
+               (record.version == 1 ? escaped(e.identity) : hex(e.checksum, 16)) + ' ' + escaped(e.temp) + ' ' +
+               escaped(e.target) + '\n';
+    for (const Write& w : record.writes)
+        out += "write " + QByteArray::number(w.cat) + ' ' + QByteArray::number(w.offset) + ' ' + (w.make ? '1' : '0') +
+               ' ' + escaped(w.target) + ' ' + w.bytes.toBase64() + '\n';
+    const size_t lines = record.entries.size() + record.writes.size();
+    out += "end " + QByteArray::number(static_cast<qulonglong>(lines)) + ' ' + sealOf(record.version, out) + '\n';
     return out;
 }
 
@@ -64,28 +95,45 @@ bool decode(const QByteArray& bytes, Commit* record)
             return false;  // a line cut short
         const QByteArray line = bytes.mid(at, end - at);
         const QList<QByteArray> f = line.split(' ');
+        const bool v1 = record->version == 1;
         if (first) {
-            if (line != kMagic)
+            if (line == kMagic + '1' || line == kMagic + '2')
+                record->version = line.back() - '0';
+            else
                 return false;
             first = false;
         } else if (f[0] == "what" && f.size() == 2) {
             record->what = unescaped(f[1]);
         } else if (f[0] == "file" && f.size() == 6) {
             Entry e;
-            bool okCat = false, okBytes = false;
-            e.cat = f[1].toInt(&okCat);
-            e.bytes = f[2].toLongLong(&okBytes);
-            if (!okCat || !okBytes || e.cat < 0 || e.cat >= kCategoryCount || e.bytes < 0)
+            bool okSum = true;
+            if (!category(f[1], &e.cat) || !count(f[2], &e.bytes))
                 return false;
-            e.identity = unescaped(f[3]);
+            if (v1)
+                e.identity = unescaped(f[3]);
+            else
+                e.checksum = f[3].size() == 16 ? f[3].toULongLong(&okSum, 16) : (okSum = false, 0);
+            if (!okSum)
+                return false;
             e.temp = unescaped(f[4]);
             e.target = unescaped(f[5]);
             record->entries.push_back(e);
+        } else if (f[0] == "write" && f.size() == 6 && !v1) {
+            Write w;
+            if (!category(f[1], &w.cat) || !count(f[2], &w.offset) || (f[3] != "0" && f[3] != "1"))
+                return false;
+            w.make = f[3] == "1";
+            w.target = unescaped(f[4]);
+            const auto decoded = QByteArray::fromBase64Encoding(f[5], QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded || decoded.decoded.isEmpty())
+                return false;
+            w.bytes = *decoded;
+            record->writes.push_back(w);
         } else if (f[0] == "end" && f.size() == 3) {
             bool okCount = false;
-            const qulonglong count = f[1].toULongLong(&okCount);
-            return okCount && count == record->entries.size() && end + 1 == bytes.size() &&
-                   f[2] == QByteArray::number(crc32(bytes.left(at)), 16).rightJustified(8, '0');
+            const qulonglong lines = f[1].toULongLong(&okCount);
+            return okCount && lines == record->entries.size() + record->writes.size() && end + 1 == bytes.size() &&
+                   f[2] == sealOf(record->version, bytes.left(at));
         } else {
             return false;
         }

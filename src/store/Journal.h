@@ -1,27 +1,39 @@
 #pragma once
-// The commit record of a rewrite that replaces several categories at once.
+// The commit record, "~commit.jnl" in the data folder: what a write that
+// changes category files is about to do, written and flushed before it
+// changes any of them, and removed (the folder flushed) once every change is
+// on the disk. Recovery.h decides from it, at the next open, what a kill or a
+// power cut left half done.
 //
-// It exists only while such a commit runs. Written and flushed in the data
-// folder after every temporary file is complete and flushed, and before the
-// first rename; removed once the last rename has been flushed. Whoever opens
-// the catalogue next and finds it completes the renames when the record is
-// whole and every temporary file it names is whole (or already renamed), and
-// otherwise removes the temporary files: the categories are then all new or
-// all old.
+// UTF-8 text, one item a line, LF at each end. Version 2, the one written:
 //
-// The file, "~commit.jnl", is UTF-8 text, one item a line, LF at each end:
+//   discario commit 2
+//   what <the operation, percent-encoded>
+//   file <category 0-16> <bytes> <checksum> <temporary file> <category file>
+//   write <category 0-16> <offset> <make 0|1> <category file> <bytes, base64>
+//   end <number of file and write lines> <checksum of every byte before this line>
+//
+// A "file" line replaces a category file with its temporary file, whose
+// length and ContentHash (16 hex digits) it gives: a category file or a
+// temporary file holding exactly those is the new content, wherever it lives
+// and whatever its inode. A "write" line puts the bytes at the offset of the
+// category file (a redo entry: written again whole, the same bytes at the
+// same place, it changes nothing more); make 1 when the write may be the one
+// that makes the file. The writes are made before the renames. Paths are
+// percent-encoded, relative to the data folder when they lie in it, so the
+// record means the same after the folder is copied or mounted elsewhere.
+//
+// Version 1, still read so a record of an older run is completed or undone:
 //
 //   discario commit 1
 //   what <the operation, percent-encoded>
-//   file <category index 0-16> <bytes> <identity> <temporary file> <category file>
-//   ...  (one "file" line per category, in the order of the renames)
+//   file <category 0-16> <bytes> <device:inode> <temporary file> <category file>
 //   end <number of file lines> <CRC-32 of every byte before this line, 8 hex digits>
 //
-// The identity is the temporary file's device and inode (Env::fileIdentity),
-// which its category file has once renamed: so a start-up tells a rename
-// made from one not made even when both files have the same length. Paths
-// are percent-encoded too, so blanks in them cannot split a line. A
-// record without its "end" line, or whose checksum differs, is incomplete.
+// with the temporary file's device and inode, which a rename keeps, and paths
+// as the writing run named them.
+//
+// A record without its "end" line, or whose checksum differs, is not whole.
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -30,24 +42,43 @@ namespace Journal {
 
 inline constexpr char kFileName[] = "~commit.jnl";
 
+// One category file replaced by its temporary file.
 struct Entry {
     int cat = -1;
-    qint64 bytes = 0;  // the temporary file's length, as flushed
-    QString identity;  // the temporary file's, kept by the rename
-    QString temp;      // the temporary file
-    QString target;    // the category file it replaces
+    qint64 bytes = 0;      // the temporary file's length, as flushed
+    quint64 checksum = 0;  // version 2: its ContentHash
+    QString identity;      // version 1: its device and inode
+    QString temp;          // the temporary file
+    QString target;        // the category file it replaces
+
+    friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+// One write into a category file, redone whole at the next open.
+struct Write {
+    int cat = -1;
+    qint64 offset = 0;
+    bool make = false;  // the file may not exist yet: the write makes it
+    QString target;     // the category file
+    QByteArray bytes;
+
+    friend bool operator==(const Write&, const Write&) = default;
 };
 
 struct Commit {
+    int version = 2;
     QString what;  // the operation, in words for the user ("importazione di ...")
     std::vector<Entry> entries;
+    std::vector<Write> writes;  // version 2 only
+
+    friend bool operator==(const Commit&, const Commit&) = default;
 };
 
 QByteArray encode(const Commit& record);
 
 // False when the bytes are no whole record (a commit killed while writing
-// it); *record then holds what could be read of it, `what` at least when
-// its line was complete.
+// it, a power cut that kept part of it); *record then holds what could be
+// read of it: `what` and the entries whose lines were complete.
 bool decode(const QByteArray& bytes, Commit* record);
 
 }  // namespace Journal

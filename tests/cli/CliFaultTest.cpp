@@ -8,8 +8,6 @@
 #include "support/FaultEnv.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,15 +50,12 @@ struct Layout3 {
 // Runs the command in a child with the fault armed at step n; its exit code.
 int runInChild(const QStringList& args, FaultEnv::Mode mode, long long n)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const ChildResult r = inChild([&](QByteArray*) {
         FaultEnv env(Env::standard());
         env.arm(mode, n);
-        _exit(runCli(args, &env).code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+        return runCli(args, &env).code;
+    });
+    return r.signal ? 200 : r.code;
 }
 
 std::vector<const char*> cleanSteps(const QStringList& args, const std::function<void(const TestDir&)>& lay)

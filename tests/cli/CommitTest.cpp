@@ -3,14 +3,15 @@
 // rename, links that lead nowhere, odd output files, commands that write
 // nothing, and what a killed write leaves behind.
 #include "CliRun.h"
+#include "store/ContentHash.h"
+#include "store/Journal.h"
 #include "support/FaultEnv.h"
+#include "support/PowerCut.h"
 #include "support/testdir.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -91,28 +92,14 @@ struct ChildRun {
 
 ChildRun runInChild(const QStringList& args, FaultEnv::Mode mode, long long n)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
+    const ChildResult r = inChild([&](QByteArray* said) {
         FaultEnv env(Env::standard());
         env.arm(mode, n);
-        const CliResult r = runCli(args, &env);
-        const QByteArray err = r.err.toUtf8();
-        (void)!::write(pipeFds[1], err.constData(), static_cast<size_t>(err.size()));
-        _exit(r.code);
-    }
-    ::close(pipeFds[1]);
-    QByteArray err;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        err.append(buffer, got);
-    ::close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(err)};
+        const CliResult result = runCli(args, &env);
+        *said = result.err.toUtf8();
+        return result.code;
+    });
+    return {r.code, QString::fromUtf8(r.said)};
 }
 
 std::vector<const char*> cleanSteps(const QStringList& args, const std::function<void(const TestDir&)>& lay)
@@ -123,6 +110,11 @@ std::vector<const char*> cleanSteps(const QStringList& args, const std::function
     const CliResult r = runCli(args, &env);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     return env.steps();
+}
+
+bool fails(FaultEnv::Mode mode)
+{
+    return mode == FaultEnv::Mode::FailOnce || mode == FaultEnv::Mode::FailFrom;
 }
 
 // Fault 1: a kill (or a failure) at any counted step of a 3-category import
@@ -142,6 +134,13 @@ TEST(Commit, ImportKilledOrFailingAtEveryStepIsAllOrNothingAtTheNextOpen)
         ASSERT_FALSE(after == before);
     }
     const std::vector<const char*> steps = cleanSteps(args, [&](const TestDir& d) { l.lay(d); });
+    // The commit record's removal, the last removal of the run: once it is
+    // made, the import is complete and nothing is left to say but the
+    // message a kill after it takes with the process.
+    long long recordRemoved = 0;
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (std::strcmp(steps[i], "remove") == 0)
+            recordRemoved = static_cast<long long>(i) + 1;
     struct Way {
         const char* name;
         FaultEnv::Mode mode;
@@ -170,7 +169,9 @@ TEST(Commit, ImportKilledOrFailingAtEveryStepIsAllOrNothingAtTheNextOpen)
             EXPECT_EQ(dataNames(dir), isNew ? (QStringList{"Demo.dat", "Review.dat", "Share.dat"})
                                             : (QStringList{"Review.dat", "Share.dat"}))
                 << where;
-            const bool toldDone = run.code == 0 || run.err.contains("Importate") || next.err.contains("completata");
+            const bool killedAfterTheEnd = run.code != 0 && !fails(way.mode) && n > recordRemoved;
+            const bool toldDone = run.code == 0 || run.err.contains("Importate") || next.err.contains("completata") ||
+                                  killedAfterTheEnd;
             const bool toldFailed = run.err.contains("non riuscita") && !run.err.contains("prossima apertura");
             EXPECT_EQ(toldDone, isNew) << where << "\n" << run.err.toStdString() << next.err.toStdString();
             if (isNew) {
@@ -184,6 +185,71 @@ TEST(Commit, ImportKilledOrFailingAtEveryStepIsAllOrNothingAtTheNextOpen)
     }
     EXPECT_GT(completed, 2);  // kills between the first rename and the record's removal
     EXPECT_GT(undone, 20);
+}
+
+// Fault 1b: an import killed after its second rename, then the folder opened
+// in a copy (every inode other, as when a disk comes back under another
+// device number): completed, never called undone, so no one imports twice.
+TEST(Commit, ImportKilledAfterARenameCompletesInACopyOfTheFolder)
+{
+    const ThreeCategories l;
+    const QStringList args{"import", "in.csv"};
+    Contents after;
+    {
+        TestDir dir;
+        l.lay(dir);
+        ASSERT_EQ(runCli(args).code, 0);
+        after = contents(dir);
+    }
+    const std::vector<const char*> steps = cleanSteps(args, [&](const TestDir& d) { l.lay(d); });
+    long long secondRename = 0;
+    for (size_t i = 0, renames = 0; i < steps.size() && secondRename == 0; ++i)
+        if (std::strcmp(steps[i], "rename") == 0 && ++renames == 2)
+            secondRename = static_cast<long long>(i) + 1;
+    ASSERT_GT(secondRename, 0);
+    TestDir dir;
+    l.lay(dir);
+    ASSERT_EQ(runInChild(args, FaultEnv::Mode::Kill, secondRename + 1).code, -1);
+    ASSERT_FALSE(contents(dir) == after);
+    TestDir copy;
+    PowerCut::materialise(PowerCut::read(dir.path()), copy.path());
+    const CliResult next = runCli({"check"});
+    EXPECT_EQ(next.code, 0) << next.out.toStdString();
+    EXPECT_TRUE(next.err.contains("completata")) << next.err.toStdString();
+    EXPECT_TRUE(contents(copy) == after);
+}
+
+// Fault 1c: a record that does not match its files while a category is new
+// already is said, kept with its files, and every write waits for it.
+TEST(Commit, RecordThatDoesNotMatchItsFilesIsKeptAndStopsWrites)
+{
+    const ThreeCategories l;
+    TestDir dir;
+    l.lay(dir);
+    const QByteArray reviewNew = records(kReview, 3);
+    dir.writeData("Review.dat", reviewNew);  // renamed already
+    dir.writeData("~share.dat", "torn");     // the other's temporary file lost its content
+    Journal::Commit record;
+    record.what = "importazione di prova";
+    for (const auto& [cat, bytes] : {std::pair<int, QByteArray>{kReview, reviewNew}, {kShareware, l.share + "x"}}) {
+        Journal::Entry e;
+        e.cat = cat;
+        e.bytes = bytes.size();
+        e.checksum = ContentHash::of(bytes);
+        e.temp = QLatin1String(category(cat).tempFileName);
+        e.target = QLatin1String(category(cat).fileName);
+        record.entries.push_back(e);
+    }
+    dir.writeData(Journal::kFileName, Journal::encode(record));
+    const auto before = folderBytes(dir.path());
+    const CliResult check = runCli({"check"});
+    EXPECT_EQ(check.code, Cli::kExitProblems) << check.out.toStdString();
+    EXPECT_TRUE(check.err.contains("importazione di prova")) << check.err.toStdString();
+    EXPECT_TRUE(check.err.contains("non corrisponde")) << check.err.toStdString();
+    const CliResult import = runCli({"import", "in.csv"});
+    EXPECT_EQ(import.code, Cli::kExitFailure);
+    EXPECT_TRUE(import.err.contains("non è ancora stata completata")) << import.err.toStdString();
+    EXPECT_EQ(folderBytes(dir.path()), before);
 }
 
 // Fault 2: once every file is in place, a failed flush of the folder is
@@ -402,6 +468,125 @@ TEST(Commit, LeftoversAreReportedAndCleared)
         }
         EXPECT_EQ(dir.readData("Review.dat"), records(kReview, 2));
     }
+}
+
+// Fault 7: a power cut at any instant of a writing command, the catalogue
+// opened next in a fresh folder (other inodes, in effect another device):
+// every category old or every one new, and the next open says so once.
+TEST(Commit, PowerCutDuringImportOrRenumbering)
+{
+    // Records that span 4 KiB boundaries, with notes long enough to be torn.
+    auto lay = [](const TestDir& d) {
+        QByteArray review;
+        for (int i = 0; i < 5; ++i) {
+            Record r;
+            r.title = TitleField("voce " + QByteArray::number(i), i == 1 ? 9 : i);  // one tag to renumber
+            r.note = fitField(QByteArray(900, static_cast<char>('a' + i)), kNoteWidth);
+            review += r.encoded(Layout::Review);
+        }
+        d.writeData("Review.dat", review);
+        d.writeData("Share.dat", records(kShareware, 1));
+        writeFile(d.path() + "/in.csv", ThreeCategories().csv);
+    };
+    int states = 0;
+    for (const QStringList& args : {QStringList{"import", "in.csv"}, QStringList{"check", "--fix-tags"}}) {
+        const std::string name = args.join(' ').toStdString();
+        TestDir dir;
+        lay(dir);
+        FaultEnv env(Env::standard());
+        env.record(dir.path());
+        const CliResult r = runCli(args, &env);
+        ASSERT_EQ(r.code, 0) << name << r.err.toStdString();
+        states += PowerCut::expectAllOrNothing(env.trace(), PowerCut::read(dir.path()), true, name);
+    }
+    EXPECT_GT(states, 20);
+    std::printf("[ figures  ] power-cut states checked: %d\n", states);
+}
+
+// An export cut short leaves the old output or the new one, never a part of
+// it, and no category file changes; what it left beside the output, the next
+// export to the same name removes and says so.
+TEST(Commit, PowerCutDuringExport)
+{
+    TestDir dir;
+    dir.writeData("Review.dat", records(kReview, 4));
+    writeFile(dir.path() + "/out.csv", "old");
+    FaultEnv env(Env::standard());
+    env.record(dir.path());
+    ASSERT_EQ(runCli({"export", "-o", "out.csv"}, &env).code, 0);
+    const QByteArray csv = readFile(dir.path() + "/out.csv");
+    EXPECT_EQ(PowerCut::durableEnd(env.trace()).at("out.csv"), csv);  // done means on the disk
+    int leftovers = 0;
+    for (const PowerCut::State& st : PowerCut::states(env.trace())) {
+        const std::string where = st.how;
+        TestDir fresh;
+        PowerCut::materialise(st.files, fresh.path());
+        const QByteArray out = readFile(fresh.path() + "/out.csv");
+        EXPECT_TRUE(out == "old" || out == csv) << where;
+        EXPECT_EQ(fresh.readData("Review.dat"), records(kReview, 4)) << where;
+        const QStringList parts = QDir(fresh.path()).entryList({"out.csv.*.part"}, QDir::Files);
+        const CliResult next = runCli({"export", "-o", "out.csv"});
+        EXPECT_EQ(next.code, 0) << where;
+        for (const QString& part : parts)
+            EXPECT_TRUE(next.err.contains(part)) << where << next.err.toStdString();
+        EXPECT_EQ(next.err.isEmpty(), parts.isEmpty()) << where << next.err.toStdString();
+        EXPECT_EQ(QDir(fresh.path()).entryList({"*.part"}, QDir::Files), QStringList()) << where;
+        leftovers += !parts.isEmpty();
+    }
+    EXPECT_GT(leftovers, 0);
+}
+
+// Point of no return for export: wherever -o leads, through links of the
+// file or of its folders, or "..", into the catalogue folder, it refuses and
+// writes nothing.
+TEST(Commit, ExportNeverWritesIntoTheCatalogueFolder)
+{
+    TestDir dir;
+    dir.writeData("Review.dat", records(kReview, 2));
+    QDir().mkpath(dir.path() + "/out");
+    QFile::link(dir.dataPath("Review.dat"), dir.path() + "/link.csv");
+    QFile::link(dir.path() + "/link.csv", dir.path() + "/chain.csv");
+    QFile::link("zibaldon/Review.dat", dir.path() + "/relative.csv");
+    QFile::link(dir.dataPath("nuovo.csv"), dir.path() + "/dangling.csv");
+    QFile::link(dir.dataPath(), dir.path() + "/folder");
+    const auto before = folderBytes(dir.path());
+    for (const char* output : {"zibaldon/x.csv", "link.csv", "chain.csv", "relative.csv", "dangling.csv",
+                               "folder/x.csv", "out/../zibaldon/x.csv", "zibaldon"}) {
+        const CliResult r = runCli({"export", "-o", output});
+        EXPECT_EQ(r.code, Cli::kExitFailure) << output;
+        EXPECT_TRUE(r.err.contains("nella cartella del catalogo")) << output << ": " << r.err.toStdString();
+        EXPECT_EQ(folderBytes(dir.path()), before) << output;
+    }
+    // A link that leads outside is followed as before.
+    QFile::link(dir.path() + "/out/real.csv", dir.path() + "/away.csv");
+    EXPECT_EQ(runCli({"export", "-o", "away.csv"}).code, 0);
+    EXPECT_FALSE(readFile(dir.path() + "/out/real.csv").isEmpty());
+}
+
+// Only the exact shape NAME.XXXXXX.part beside the file the output leads to
+// is an export's own leftover.
+TEST(Commit, ExportRemovesOnlyItsOwnLeftovers)
+{
+    TestDir dir;
+    dir.writeData("Review.dat", records(kReview, 1));
+    QDir().mkpath(dir.path() + "/real");
+    QFile::link(dir.path() + "/real/out.csv", dir.path() + "/link.csv");
+    const QStringList own{"real/out.csv.Ab3dE9.part", "real/out.csv.zzzzzz.part"};
+    const QStringList others{"real/out.csv.part",         "real/out.csv.Ab3dE.part",  "real/out.csv.Ab3dE9.part.x",
+                             "real/xout.csv.Ab3dE9.part", "real/out.csvAAb3dE9.part", "link.csv.Ab3dE9.part",
+                             "real/out.csv.Ab-dE9.part"};
+    for (const QString& name : own + others)
+        writeFile(dir.path() + "/" + name, "x");
+    const CliResult r = runCli({"export", "-o", "link.csv"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    for (const QString& name : own) {
+        EXPECT_FALSE(QFile::exists(dir.path() + "/" + name)) << name.toStdString();
+        EXPECT_TRUE(r.err.contains(QFileInfo(name).fileName())) << r.err.toStdString();
+    }
+    for (const QString& name : others)
+        EXPECT_TRUE(QFile::exists(dir.path() + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(r.err.startsWith("Rimossi i file lasciati da un'esportazione interrotta: ")) << r.err.toStdString();
+    EXPECT_EQ(runCli({"export", "-o", "link.csv"}).err, QString());  // said once
 }
 
 }  // namespace

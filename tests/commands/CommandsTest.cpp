@@ -136,7 +136,7 @@ TEST_F(Commands, RemoveRewritesTheShownCategoryAndAsksForItsListAgain)
     EXPECT_EQ(file(kPatch), fileOf(kPatch, {"uno", "tre"}));
 }
 
-TEST_F(Commands, MoveAppendsToTheChosenCategoryThenRemovesTheSource)
+TEST_F(Commands, MoveAppendsToTheChosenCategoryAndRemovesTheSourceAsOne)
 {
     write(kReview, {"alfa", "beta"});
     write(kHardware, {"h"});
@@ -157,7 +157,7 @@ TEST_F(Commands, MoveAppendsToTheChosenCategoryThenRemovesTheSource)
     EXPECT_TRUE(window.failures.isEmpty());
 }
 
-TEST_F(Commands, AFailedAppendKeepsTheChooserOpenAndTheMoveKeepsItsSource)
+TEST_F(Commands, AFailedMoveKeepsTheChooserOpenAndTheSource)
 {
     write(kReview, {"alfa", "beta"});
     write(kHardware, {"h"});
@@ -168,7 +168,8 @@ TEST_F(Commands, AFailedAppendKeepsTheChooserOpenAndTheMoveKeepsItsSource)
     commands.move();
     EXPECT_TRUE(chooserStayedOpen);
     ASSERT_EQ(window.failures.size(), 1);
-    EXPECT_TRUE(window.failures[0].startsWith("Impossibile aggiungere \"alfa\" alla sezione Hardware"))
+    EXPECT_TRUE(
+        window.failures[0].startsWith("Impossibile spostare \"alfa\" nella sezione Hardware: nulla è cambiato."))
         << window.failures[0].toStdString();
 
     // The user cancels: nothing has moved, nothing is listed.

@@ -481,9 +481,9 @@ TEST_F(Entry, FailedWritesAreReportedAndChangeNothing)
     struct Route {
         const char* button;
         int row;                // -1: no selection needed
-        long long failingCall;  // the write of the record, counted from O&K
+        long long failingCall;  // the write of the record into its file, counted from O&K
     };
-    for (const Route& r : {Route{"UpdateButt", -1, 1}, Route{"modifybutt", 1, 2}}) {
+    for (const Route& r : {Route{"UpdateButt", -1, 9}, Route{"modifybutt", 1, 9}}) {
         SCOPED_TRACE(r.button);
         Modal::setDialogHandler([&](QDialog* d) {
             auto* f = qobject_cast<UpdateForm*>(d);
@@ -500,6 +500,9 @@ TEST_F(Entry, FailedWritesAreReportedAndChangeNothing)
         }
         window.button(r.button)->click();
         EXPECT_TRUE(env.fired());
+        ASSERT_GE(env.steps().size(), static_cast<size_t>(r.failingCall));
+        EXPECT_STREQ(env.steps()[static_cast<size_t>(r.failingCall) - 1], "write");
+        EXPECT_STREQ(env.steps()[static_cast<size_t>(r.failingCall) - 4], "syncdir");  // after the commit record
         env.arm(FaultEnv::Mode::Off, 0);
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.back().icon, Modal::Icon::Critical);

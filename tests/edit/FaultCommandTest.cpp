@@ -5,13 +5,15 @@
 // always told to the user, never passed off as a success.
 #include "EditFixture.h"
 
+#include "browse/TabStrip.h"
 #include "dialogs/UpdateForm.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/PowerCut.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <functional>
 
 namespace {
@@ -34,22 +36,41 @@ public:
     using EditFixture::selectTitle;
     using EditFixture::SetUp;
     using EditFixture::TearDown;
+    using FormFixture::dir;
     using FormFixture::faults;
     using FormFixture::form;
     using FormFixture::messages;
 
-    void prepareFiles()
+    // With `spanning`, entries with long notes, enough of them that the one
+    // modified, and the ones appended to either category, span a 4 KiB
+    // boundary of their file: a power cut may tear them.
+    void prepareFiles(bool spanning)
     {
-        writeCategory(kReview, {"alfa", "beta", "gamma"});
-        writeCategory(kShareware, {"uno", "due"});
+        if (!spanning) {
+            writeCategory(kReview, {"alfa", "beta", "gamma"});
+            writeCategory(kShareware, {"uno", "due"});
+            return;
+        }
+        QList<Record> review, share;
+        auto spanned = [](const QByteArray& title, long long position) {
+            Record r = fullRecord(title, position);
+            r.note = fitField(title.repeated(200), kNoteWidth);
+            return r;
+        };
+        for (const char* title : {"alfa", "beta", "gamma", "delta", "epsilon", "zeta"})
+            review << spanned(title, review.size());
+        for (const char* title : {"uno", "due", "tre"})
+            share << spanned(title, share.size());
+        writeRecords(kReview, review);
+        writeRecords(kShareware, share);
     }
 
     // Files laid out, window loaded, the entry dialog and (for copy and move)
     // the chooser answered by `clicks`. False when the window did not load.
-    bool start(const char* command, std::vector<int> clicks)
+    bool start(const char* command, std::vector<int> clicks, bool spanning = false)
     {
         SetUp();
-        prepareFiles();
+        prepareFiles(spanning);
         if (!load())
             return false;
         form->updateForm();
@@ -109,23 +130,23 @@ public:
     }
 };
 
-// Each command on the selected "beta" of Review (add needs no selection).
-CommandCase onBeta(const char* name, const char* button)
+// Each command on the selected entry of Review (add needs no selection).
+CommandCase on(const char* title, const char* name, const char* button)
 {
-    return {name, [button](Rig& f) {
-                f.selectTitle(kReview, "beta");
+    return {name, [button, title](Rig& f) {
+                f.selectTitle(kReview, title);
                 f.press(button);
             }};
 }
 
-std::vector<CommandCase> commandCases()
+std::vector<CommandCase> commandCases(const char* title = "beta")
 {
     return {
         {"add", [](Rig& f) { f.press("UpdateButt"); }},
-        onBeta("modify", "modifybutt"),
-        onBeta("remove", "removebutt"),
-        onBeta("copy", "copybutt"),
-        onBeta("move", "movebutt"),
+        on(title, "modify", "modifybutt"),
+        on(title, "remove", "removebutt"),
+        on(title, "copy", "copybutt"),
+        on(title, "move", "movebutt"),
     };
 }
 
@@ -190,37 +211,48 @@ TEST(FaultCommands, FailureAtEveryStepIsToldAndLosesNothing)
     EXPECT_GT(tried, 30);
 }
 
-TEST(FaultCommands, CrashAtEveryStepLosesNothing)
+TEST(FaultCommands, CrashAtEveryStepIsAllOrNothingAtTheNextStart)
 {
     long long crashes = 0;
     for (const CommandCase& cc : commandCases()) {
+        std::map<int, QByteArray> after;
+        {
+            Rig clean;
+            ASSERT_TRUE(clean.start(cc.name, {kShareware + 1}));
+            cc.run(clean);
+            after = clean.snapshot();
+            clean.TearDown();
+        }
         for (long long n = 1;; ++n) {
             const std::string where = std::string(cc.name) + " crash@" + std::to_string(n);
             Rig t;
             ASSERT_TRUE(t.start(cc.name, {kShareware + 1})) << where;
             const std::map<int, QByteArray> before = t.snapshot();
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
+            const ChildResult child = inChild([&](QByteArray*) {
                 t.faults.arm(FaultEnv::Mode::Crash, n);
                 cc.run(t);
-                _exit(0);
+                return 0;
+            });
+            ASSERT_EQ(child.signal, 0) << where;
+            const bool crashed = child.code == FaultEnv::kCrashExitCode;
+            // The next start, in a copy of the folder: this window keeps its lock.
+            QTemporaryDir copy;
+            PowerCut::materialise(PowerCut::read(t.dir.path()), copy.path());
+            {
+                Catalogue next(Env::standard(), copy.path());
+                ASSERT_TRUE(next.startUp().isOk()) << where;
+                EXPECT_FALSE(next.recovery().unresolved()) << where;
             }
-            int status = 0;
-            waitpid(pid, &status, 0);
-            ASSERT_TRUE(WIFEXITED(status)) << where;
-            const bool crashed = WEXITSTATUS(status) == FaultEnv::kCrashExitCode;
-            for (const auto& [cat, bytes] : t.snapshot()) {
-                const int len = category(cat).recordLength;
-                const QByteArray whole = bytes.left(bytes.size() / len * len);
-                EXPECT_TRUE(Rig::tagsInStep(whole, len)) << where << " cat " << cat;
-                // Never fewer entries than before in total: nothing is lost.
-                EXPECT_GE(whole.size() / len + 1, before.at(cat).size() / len) << where << " cat " << cat;
+            const PowerCut::Files now = PowerCut::read(copy.path());
+            bool isOld = true, isNew = true;
+            for (const auto& [cat, old] : before) {
+                const auto it = now.find(QStringLiteral("zibaldon/") + QLatin1String(category(cat).fileName));
+                const QByteArray bytes = it == now.end() ? QByteArray() : it->second;
+                isOld = isOld && bytes == old;
+                isNew = isNew && bytes == after.at(cat);
             }
-            // The entry being moved is somewhere on disk, whatever step the crash hit.
-            if (std::string(cc.name) == "move") {
-                EXPECT_TRUE(t.fileBytes(kReview).contains("beta") || t.fileBytes(kShareware).contains("beta")) << where;
-            }
+            // A moved entry is in one category, never in both or in none.
+            EXPECT_TRUE(isOld || isNew) << where;
             t.TearDown();
             if (!crashed)
                 break;
@@ -229,6 +261,33 @@ TEST(FaultCommands, CrashAtEveryStepLosesNothing)
     }
     std::printf("[ figures  ] command crashes simulated: %lld\n", crashes);
     EXPECT_GT(crashes, 10);
+}
+
+// A power cut at any instant of each command, the catalogue opened next in
+// a fresh folder (other inodes): every category old or every one new, never
+// an entry half written, never a moved entry in both categories or in none.
+TEST(FaultCommands, PowerCutAtEveryStepIsAllOrNothing)
+{
+    int states = 0;
+    std::vector<CommandCase> cases = commandCases("delta");
+    // Shown for the first time, a category without a file gets an empty one:
+    // an entry added to it must not vanish with its file.
+    cases.push_back({"add to a new file", [](Rig& f) {
+                         f.form->strip()->clickTab(kDemo);
+                         f.press("UpdateButt");
+                     }});
+    for (const CommandCase& cc : cases) {
+        Rig t;
+        ASSERT_TRUE(t.start(cc.name, {kShareware + 1}, true)) << cc.name;
+        t.faults.record(t.dir.path());
+        cc.run(t);
+        for (const Modal::Message& m : t.messages)
+            EXPECT_EQ(m.icon, Modal::Icon::Question) << cc.name << ": " << m.text.toStdString();
+        states += PowerCut::expectAllOrNothing(t.faults.trace(), PowerCut::read(t.dir.path()), true, cc.name);
+        t.TearDown();
+    }
+    std::printf("[ figures  ] power-cut states checked: %d\n", states);
+    EXPECT_GT(states, 30);
 }
 
 }  // namespace

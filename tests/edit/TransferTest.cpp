@@ -273,22 +273,71 @@ TEST_F(Transfer, FailingDestinationIsReportedAndMoveKeepsItsSource)
     EXPECT_EQ(recordAt(kPreview, 1).title, TitleField("a", 0));
 }
 
-TEST_F(Transfer, FailedRemovalAfterTheAppendLeavesTheEntryInBoth)
+// A move is one commit: when the source cannot be rewritten, the entry is
+// not appended either, and the chooser stays for another pick or "Annulla".
+TEST_F(Transfer, MoveWhoseSourceCannotBeRewrittenChangesNothing)
 {
     writeCategory(kReview, {"a", "b"});
     ASSERT_TRUE(load());
     const QByteArray review = fileBytes(kReview);
     ASSERT_TRUE(QDir().mkpath(dir.dataPath("~rev.dat")));
     select(kReview, 0);
-    chooserClicks({buttonOf(kPreview)});
+    chooserClicks({buttonOf(kPreview), kAnnulla});
     press("movebutt");
+    EXPECT_FALSE(chooserStillOpen);
     EXPECT_EQ(fileBytes(kReview), review);
-    EXPECT_EQ(recordAt(kPreview, 1).title, TitleField("a", 0));
+    EXPECT_EQ(fileBytes(kPreview), QByteArray());
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].icon, Modal::Icon::Critical);
-    EXPECT_TRUE(messages[1].text.contains("sia in Review sia in Preview")) << messages[1].text.toStdString();
+    EXPECT_TRUE(messages[1].text.startsWith("Impossibile spostare \"a\" nella sezione Preview: nulla è cambiato."))
+        << messages[1].text.toStdString();
     EXPECT_EQ(listed(kReview), (QStringList{"a", "b"}));
-    EXPECT_FALSE(panel(kReview)->hasSelection());
+    EXPECT_TRUE(listed(kPreview).isEmpty());
+    EXPECT_EQ(catalogue.slotCategory(1), kReview);
+}
+
+// The disk does not confirm the move (the flush of the folder fails once its
+// files are in place): the entry has moved, and the message says so.
+TEST_F(Transfer, UnconfirmedMoveSaysTheEntryMoved)
+{
+    writeCategory(kReview, {"a", "b"});
+    ASSERT_TRUE(load());
+    // A first move, counted, gives the steps of the second.
+    select(kReview, 0);
+    chooserClicks({buttonOf(kPreview)});
+    faults.arm(FaultEnv::Mode::Off, 0);
+    press("movebutt");
+    const std::vector<const char*> steps = faults.steps();
+    std::vector<long long> flushes;
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (std::string(steps[i]) == "syncdir")
+            flushes.push_back(static_cast<long long>(i) + 1);
+    ASSERT_GE(flushes.size(), 3u);  // the record's folder, the renames', the record's removal
+
+    messages.clear();
+    select(kReview, 0);
+    chooserClicks({buttonOf(kPreview)});
+    const long long renamesFlushed = flushes[flushes.size() - 2];
+    faults.arm(FaultEnv::Mode::FailOnce, renamesFlushed);
+    press("movebutt");
+    EXPECT_TRUE(faults.fired());
+    const std::vector<const char*> now = faults.steps();
+    ASSERT_GE(now.size(), static_cast<size_t>(renamesFlushed));
+    EXPECT_EQ(std::vector<const char*>(now.begin(), now.begin() + renamesFlushed),
+              std::vector<const char*>(steps.begin(), steps.begin() + renamesFlushed));
+    EXPECT_STREQ(now[static_cast<size_t>(renamesFlushed) - 2], "rename");
+    faults.arm(FaultEnv::Mode::Off, 0);
+    EXPECT_EQ(recordsOnDisk(kReview), 0);
+    ASSERT_EQ(recordsOnDisk(kPreview), 2);
+    EXPECT_EQ(recordAt(kPreview, 2).title, TitleField("b", 1));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].icon, Modal::Icon::Critical);
+    EXPECT_TRUE(messages[1].text.startsWith(
+        "\"b\" è stato spostato da Review a Preview, ma il disco non ha confermato il salvataggio."))
+        << messages[1].text.toStdString();
+    EXPECT_FALSE(messages[1].text.contains("sia in")) << messages[1].text.toStdString();
+    EXPECT_TRUE(listed(kReview).isEmpty());
+    EXPECT_EQ(listed(kPreview), (QStringList{"a", "b"}));
 }
 
 TEST_F(Transfer, ChooserLayout)

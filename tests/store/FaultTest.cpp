@@ -6,12 +6,11 @@
 
 #include "store/Catalogue.h"
 #include "support/FaultEnv.h"
+#include "support/PowerCut.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -109,7 +108,9 @@ long long cleanCalls(const Scenario& sc)
     return env.calls();
 }
 
-void expectOldOrNew(const Scenario& sc, const TestDir& dir, bool succeeded, const std::string& where)
+// `settled`: an open has run since, and left nothing but the category file.
+void expectOldOrNew(const Scenario& sc, const TestDir& dir, bool succeeded, const std::string& where,
+                    bool settled = false)
 {
     const bool exists = dir.dataExists("Review.dat");
     const QByteArray now = wholeRecords(dir.readData("Review.dat"));
@@ -119,9 +120,11 @@ void expectOldOrNew(const Scenario& sc, const TestDir& dir, bool succeeded, cons
     else
         EXPECT_TRUE((!exists && sc.before.isNull()) || now == old || now == sc.after) << where;
     EXPECT_TRUE(tagsMatchPositions(now)) << where;
-    // Nothing but category files and temporary files in the data folder.
-    for (const QString& name : QDir(dir.dataPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries))
-        EXPECT_TRUE(name == "Review.dat" || name == "~rev.dat") << where << " " << name.toStdString();
+    // Nothing but category files, temporary files and the commit record in
+    // the data folder.
+    for (const QString& name : QDir(dir.dataPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden))
+        EXPECT_TRUE(name == "Review.dat" || (!settled && (name == "~rev.dat" || name == "~commit.jnl")))
+            << where << " " << name.toStdString();
 }
 
 TEST(FaultInjection, FailureAtEveryStepKeepsOldOrNewContent)
@@ -163,17 +166,11 @@ TEST(FaultInjection, CrashAtEveryStepKeepsOldOrNewContent)
             const std::string where = std::string(sc.name) + " crash@" + std::to_string(n);
             TestDir dir;
             prepare(sc, dir);
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                FaultEnv env(Env::standard());
-                env.arm(FaultEnv::Mode::Crash, n);
-                _exit(runScenario(sc, env).isOk() ? 0 : 1);
-            }
-            int status = 0;
-            waitpid(pid, &status, 0);
-            ASSERT_TRUE(WIFEXITED(status)) << where;
-            const int code = WEXITSTATUS(status);
+            const int code = inChild([&](QByteArray*) {
+                                 FaultEnv env(Env::standard());
+                                 env.arm(FaultEnv::Mode::Crash, n);
+                                 return runScenario(sc, env).isOk() ? 0 : 1;
+                             }).code;
             if (code == 0) {  // ran to its end before step n
                 expectOldOrNew(sc, dir, true, where);
                 break;
@@ -181,24 +178,40 @@ TEST(FaultInjection, CrashAtEveryStepKeepsOldOrNewContent)
             ASSERT_EQ(code, FaultEnv::kCrashExitCode) << where;
             ++crashes;
             expectOldOrNew(sc, dir, false, where);
-            // The next start finds a usable catalogue.
+            // The next start finds a usable catalogue, the old or the new.
             Catalogue again;
             EXPECT_TRUE(again.startUp().isOk()) << where;
+            expectOldOrNew(sc, dir, false, where, true);
         }
     }
     EXPECT_GT(crashes, 15);
     std::printf("[ figures  ] crashes simulated: %lld\n", crashes);
 }
 
-// Runs fn in a child process and returns its exit code.
-int inChild(const std::function<int()>& fn)
+TEST(FaultInjection, PowerCutAtEveryStepKeepsOldOrNewContent)
 {
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(fn());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    int states = 0;
+    for (const Scenario& sc : scenarios()) {
+        if (sc.startsUp)
+            continue;
+        TestDir dir;
+        prepare(sc, dir);
+        FaultEnv env(Env::standard());
+        Catalogue cat(&env);
+        ASSERT_TRUE(cat.startUp().isOk());
+        env.record(dir.path());
+        const Status s = sc.run(cat);
+        ASSERT_TRUE(s.isOk()) << sc.name;
+        states += PowerCut::expectAllOrNothing(env.trace(), PowerCut::read(dir.path()), true, sc.name);
+    }
+    std::printf("[ figures  ] power-cut states checked: %d\n", states);
+}
+
+// The exit code of fn run in a child process.
+int exitOf(const std::function<int()>& fn)
+{
+    const ChildResult r = inChild([&](QByteArray*) { return fn(); });
+    return r.signal ? 100 + r.signal : r.code;
 }
 
 // A file-size limit, like a full disk: nothing here ignores SIGXFSZ, the real
@@ -208,7 +221,7 @@ TEST(RealFaults, FullDiskLeavesNoTornRecord)
     TestDir dir;
     const QByteArray three = records({"a", "b", "c"});
     dir.writeData("Review.dat", three);
-    const int code = inChild([&] {
+    const int code = exitOf([&] {
         Catalogue cat;
         if (!cat.startUp().isOk())
             return 10;
@@ -233,7 +246,7 @@ TEST(RealFaults, FullDiskDuringCompactionKeepsTheCategory)
     TestDir dir;
     const QByteArray four = records({"a", "b", "c", "d"});
     dir.writeData("Review.dat", four);
-    const int code = inChild([&] {
+    const int code = exitOf([&] {
         Catalogue cat;
         if (!cat.startUp().isOk())
             return 10;
@@ -249,7 +262,7 @@ TEST(RealFaults, FullDiskDuringCompactionKeepsTheCategory)
 // Root ignores permission bits, so these run as an unprivileged user.
 int asNobody(const std::function<int()>& fn)
 {
-    return inChild([&] {
+    return exitOf([&] {
         if (getuid() == 0) {
             setgroups(0, nullptr);
             if (setgid(65534) != 0 || setuid(65534) != 0)

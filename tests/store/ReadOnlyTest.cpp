@@ -9,7 +9,6 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QDirIterator>
@@ -175,26 +174,21 @@ TEST(ReadOnly, ReadsAFolderWithoutWritePermission)
     QFile::setPermissions(dir.dataPath("Share.dat"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     QFile::setPermissions(dir.dataPath(), readable);
     QFile::setPermissions(dir.path(), readable);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const ChildResult child = inChild([](QByteArray*) {
         // Root ignores permission bits: read as an unprivileged user.
         if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(90);
+            return 90;
         Catalogue cat;
         cat.setReadOnly(true);
         if (!cat.startUp().isOk())
-            _exit(1);
+            return 1;
         if (!cat.OpenCategoryFile(kShareware, 1).isOk() || !cat.CountRecords(kShareware, 1).isOk())
-            _exit(2);
-        _exit(cat.RecordCount(kShareware) == 3 ? 0 : 3);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+            return 2;
+        return cat.RecordCount(kShareware) == 3 ? 0 : 3;
+    });
     QFile::setPermissions(dir.path(), readable | QFile::WriteOwner);
     QFile::setPermissions(dir.dataPath(), readable | QFile::WriteOwner);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(child.code, 0);
     EXPECT_FALSE(QFile::exists(dir.dataPath("Review.dat")));
 }
 

@@ -5,10 +5,9 @@
 
 #include "store/Catalogue.h"
 #include "support/FaultEnv.h"
+#include "support/PowerCut.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QDir>
 #include <cstring>
 
@@ -56,7 +55,7 @@ struct Batch {
         if (s.isOk())
             s = cat.beginRewrite(kShareware, {});
         if (s.isOk())
-            s = cat.beginRewrite(kDemo, {true, true});
+            s = cat.beginRewrite(kDemo, {.renumberTags = true, .keepPartialTail = true});
         if (s.isOk())
             s = cat.stageRecords(kReview, records(kReview, {"c", "d"}, 2).left(1256));
         if (s.isOk())
@@ -103,7 +102,7 @@ TEST(Rewrite, RefusalsChangeNothing)
         EXPECT_EQ(cat.beginRewrite(kReview, {}).code(), Status::Code::Invalid);
         EXPECT_EQ(cat.stageRecords(kShareware, records(kShareware, {"s"})).code(), Status::Code::Invalid);  // not begun
         EXPECT_EQ(cat.stageRecords(kReview, "short").code(), Status::Code::Invalid);
-        ASSERT_TRUE(cat.beginRewrite(kDemo, {true, true}).isOk());
+        ASSERT_TRUE(cat.beginRewrite(kDemo, {.renumberTags = true, .keepPartialTail = true}).isOk());
         EXPECT_EQ(cat.stageRecords(kDemo, records(kDemo, {"w"})).code(), Status::Code::Invalid);  // tail kept
         // One record too many for the 16-bit counter.
         QByteArray full = records(kReview, {"r"}).repeated(kMaxRecords - 1);
@@ -146,8 +145,11 @@ void expectWholeFiles(const Batch& b, const TestDir& dir, const std::vector<cons
     EXPECT_EQ(dir.readData("Share.dat"), replaced(2) ? b.shareAfter : QByteArray()) << where;
 }
 
-TEST(Rewrite, FailureOrCrashAtEveryStep)
+TEST(Rewrite, FailureCrashOrPowerCutAtEveryStep)
 {
+    // A clean run gives the steps, and every state a power cut may leave on
+    // the way: opened next in another place (other inodes, in effect another
+    // device), all three categories old, or all three new.
     std::vector<const char*> steps;
     {
         TestDir dir;
@@ -157,10 +159,18 @@ TEST(Rewrite, FailureOrCrashAtEveryStep)
         Catalogue cat(&env);
         ASSERT_TRUE(cat.startUp().isOk());
         env.arm(FaultEnv::Mode::Off, 0);
+        env.record(dir.path());
         ASSERT_TRUE(b.run(cat).isOk());
         steps = env.steps();
+        const int states = PowerCut::expectAllOrNothing(env.trace(), PowerCut::read(dir.path()), true, "batch");
+        EXPECT_GT(states, 20);
+        std::printf("[ figures  ] power-cut states checked: %d\n", states);
     }
     const long long calls = static_cast<long long>(steps.size());
+    long long recordRemoved = 0;  // the step that removes the commit record: the last removal
+    for (long long i = 1; i <= calls; ++i)
+        if (std::strcmp(steps[static_cast<size_t>(i - 1)], "remove") == 0)
+            recordRemoved = i;
     for (FaultEnv::Mode mode : {FaultEnv::Mode::FailOnce, FaultEnv::Mode::FailFrom, FaultEnv::Mode::Crash}) {
         for (long long n = 1; n <= calls; ++n) {
             const std::string where = std::to_string(static_cast<int>(mode)) + "@" + std::to_string(n) + " " +
@@ -168,21 +178,17 @@ TEST(Rewrite, FailureOrCrashAtEveryStep)
             TestDir dir;
             const Batch b;
             b.lay(dir);
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
+            const ChildResult child = inChild([&](QByteArray*) {
                 FaultEnv env(Env::standard());
                 Catalogue cat(&env);
                 if (!cat.startUp().isOk())
-                    _exit(3);
+                    return 3;
                 env.arm(mode, n);
                 const Status s = b.run(cat);
-                _exit(s.isOk() ? 0 : s.message().isEmpty() ? 2 : 1);
-            }
-            int status = 0;
-            waitpid(pid, &status, 0);
-            ASSERT_TRUE(WIFEXITED(status)) << where;
-            const int code = WEXITSTATUS(status);
+                return s.isOk() ? 0 : s.message().isEmpty() ? 2 : 1;
+            });
+            ASSERT_EQ(child.signal, 0) << where;
+            const int code = child.code;
             if (mode == FaultEnv::Mode::Crash)
                 ASSERT_EQ(code, FaultEnv::kCrashExitCode) << where;
             else
@@ -203,7 +209,10 @@ TEST(Rewrite, FailureOrCrashAtEveryStep)
             if (code == 0) {
                 EXPECT_EQ(outcome, Outcome::None) << where;
             } else if (isNew) {
-                EXPECT_TRUE(outcome == Outcome::Completed || code == 1) << where;
+                // Killed once the record was removed: there was nothing left to do.
+                EXPECT_TRUE(outcome == Outcome::Completed || code == 1 ||
+                            (n > recordRemoved && outcome == Outcome::None))
+                    << where;
             } else {
                 EXPECT_NE(outcome, Outcome::Completed) << where;
             }

@@ -1,13 +1,27 @@
 #include "FaultEnv.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <csignal>
 
-namespace {
+using Change = Trace::Op::Kind;
 
+// A file opened through a FaultEnv: its calls counted, and its changes
+// recorded once its inode is known.
 class FaultFile final : public File {
 public:
-    FaultFile(FaultEnv* env, std::unique_ptr<File> base) : env_(env), base_(std::move(base)) {}
+    FaultFile(FaultEnv* env, std::unique_ptr<File> base, QString path, int inode)
+        : env_(env), base_(std::move(base)), path_(std::move(path)), inode_(inode)
+    {
+        env_->opened(this);
+    }
+    ~FaultFile() override { env_->closed(this); }
+    const QString& path() const { return path_; }
+    void setInode(int inode) { inode_ = inode; }
 
     Status readAt(qint64 offset, char* buffer, qint64 n, qint64* got) override
     {
@@ -24,7 +38,11 @@ public:
             // fails before writing anything.
             (void)base_->writeAt(offset, data, n / 2);
         }
-        return s.isOk() ? base_->writeAt(offset, data, n) : s;
+        if (s.isOk())
+            s = base_->writeAt(offset, data, n);
+        if (s.isOk())
+            env_->noteData(Change::Write, inode_, offset, QByteArray(data, n));
+        return s;
     }
     Status size(qint64* bytes) override
     {
@@ -34,18 +52,40 @@ public:
     Status truncate(qint64 bytes) override
     {
         Status s = env_->step("truncate");
-        return s.isOk() ? base_->truncate(bytes) : s;
+        if (s.isOk())
+            s = base_->truncate(bytes);
+        if (s.isOk())
+            env_->noteData(Change::Truncate, inode_, bytes);
+        return s;
     }
     Status sync() override
     {
         Status s = env_->step("sync");
-        return s.isOk() ? base_->sync() : s;
+        if (s.isOk())
+            s = base_->sync();
+        if (s.isOk())
+            env_->noteData(Change::Sync, inode_, 0);
+        return s;
     }
 
 private:
     FaultEnv* env_;
     std::unique_ptr<File> base_;
+    QString path_;  // as opened
+    int inode_;
 };
+
+namespace {
+
+Trace::Op change(Change kind, const QString& path, const QString& to = {}, int inode = -1)
+{
+    Trace::Op op;
+    op.kind = kind;
+    op.path = path;
+    op.to = to;
+    op.inode = inode;
+    return op;
+}
 
 }  // namespace
 
@@ -63,6 +103,82 @@ Status FaultEnv::step(const char* what)
     fired_ = true;
     return Status::ioError(QStringLiteral("Guasto simulato (%1, operazione %2).").arg(QLatin1String(what)).arg(calls_));
 }
+
+// ---- Recording ----
+
+void FaultEnv::record(const QString& folder)
+{
+    trace_ = Trace();
+    trace_.root = folder;
+    root_ = QFileInfo(folder).canonicalFilePath();
+    names_.clear();
+    QDirIterator it(root_, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = path.mid(root_.size() + 1);
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink()) {
+            trace_.initialDirs << rel;
+        } else if (info.isFile() && !info.isSymLink()) {
+            QFile f(path);
+            trace_.initialFiles[rel] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }
+    }
+    // The files there are inodes 0, 1, ... in the order of their names.
+    inodes_ = 0;
+    for (const auto& [rel, bytes] : trace_.initialFiles)
+        names_[rel] = inodes_++;
+    for (FaultFile* file : open_)
+        file->setInode(inodeAt(recorded(file->path()), false));
+}
+
+QString FaultEnv::recorded(const QString& path) const
+{
+    if (root_.isEmpty())
+        return QString();
+    const QString abs = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    const QFileInfo info(abs);
+    QString folder = QFileInfo(info.path()).canonicalFilePath();
+    if (folder.isEmpty())
+        folder = info.path();
+    const QString full = folder == QLatin1String("/") ? QLatin1Char('/') + info.fileName()
+                                                      : folder + QLatin1Char('/') + info.fileName();
+    if (full == root_)
+        return QStringLiteral(".");
+    return full.startsWith(root_ + QLatin1Char('/')) ? full.mid(root_.size() + 1) : QString();
+}
+
+int FaultEnv::inodeAt(const QString& rel, bool create)
+{
+    if (rel.isNull())
+        return -1;
+    if (const auto it = names_.find(rel); it != names_.end())
+        return it->second;
+    if (!create)
+        return -1;
+    const int inode = inodes_++;
+    names_[rel] = inode;
+    trace_.ops.push_back(change(Change::Create, rel, {}, inode));
+    return inode;
+}
+
+void FaultEnv::noteData(Trace::Op::Kind kind, int inode, qint64 offset, const QByteArray& bytes)
+{
+    if (inode < 0 || root_.isEmpty())
+        return;
+    Trace::Op op = change(kind, {}, {}, inode);
+    op.offset = offset;
+    op.bytes = bytes;
+    trace_.ops.push_back(op);
+}
+
+std::unique_ptr<File> FaultEnv::wrap(std::unique_ptr<File> file, const QString& path, int inode)
+{
+    return std::make_unique<FaultFile>(this, std::move(file), path, inode);
+}
+
+// ---- Calls ----
 
 Status FaultEnv::writeAllowed(const QString& path) const
 {
@@ -89,8 +205,14 @@ Status FaultEnv::openFile(const QString& path, Open mode, std::unique_ptr<File>*
         return s;
     std::unique_ptr<File> file;
     s = base_->openFile(path, mode, &file);
-    if (s.isOk())
-        *result = std::make_unique<FaultFile>(this, std::move(file));
+    if (!s.isOk())
+        return s;
+    const QString rel = recorded(path);
+    const bool existed = names_.count(rel) > 0;
+    const int inode = inodeAt(rel, mode != Open::ReadOnly);
+    if (existed && mode == Open::ReadWriteTruncate)
+        noteData(Change::Truncate, inode, 0);
+    *result = wrap(std::move(file), path, inode);
     return s;
 }
 
@@ -103,7 +225,7 @@ Status FaultEnv::createUnique(const QString& near, QString* made, std::unique_pt
     if (s.isOk())
         s = base_->createUnique(near, made, &file);
     if (s.isOk())
-        *result = std::make_unique<FaultFile>(this, std::move(file));
+        *result = wrap(std::move(file), *made, inodeAt(recorded(*made), true));
     return s;
 }
 
@@ -114,7 +236,7 @@ Status FaultEnv::openStream(const QString& path, std::unique_ptr<File>* result)
     if (s.isOk())
         s = base_->openStream(path, &file);
     if (s.isOk())
-        *result = std::make_unique<FaultFile>(this, std::move(file));
+        *result = wrap(std::move(file), QString(), -1);
     return s;
 }
 
@@ -123,7 +245,15 @@ Status FaultEnv::rename(const QString& from, const QString& to)
     Status s = step("rename");
     if (s.isOk())
         s = writeAllowed(from);
-    return s.isOk() ? base_->rename(from, to) : s;
+    if (s.isOk())
+        s = base_->rename(from, to);
+    const QString a = recorded(from), b = recorded(to);
+    if (s.isOk() && !a.isNull() && !b.isNull() && names_.count(a)) {
+        names_[b] = names_[a];
+        names_.erase(a);
+        trace_.ops.push_back(change(Change::Rename, a, b));
+    }
+    return s;
 }
 
 Status FaultEnv::remove(const QString& path)
@@ -131,7 +261,12 @@ Status FaultEnv::remove(const QString& path)
     Status s = step("remove");
     if (s.isOk())
         s = writeAllowed(path);
-    return s.isOk() ? base_->remove(path) : s;
+    if (s.isOk())
+        s = base_->remove(path);
+    const QString rel = recorded(path);
+    if (s.isOk() && names_.erase(rel) > 0)
+        trace_.ops.push_back(change(Change::Remove, rel));
+    return s;
 }
 
 Status FaultEnv::makeDir(const QString& path)
@@ -139,7 +274,11 @@ Status FaultEnv::makeDir(const QString& path)
     Status s = step("mkdir");
     if (s.isOk())
         s = writeAllowed(path);
-    return s.isOk() ? base_->makeDir(path) : s;
+    if (s.isOk())
+        s = base_->makeDir(path);
+    if (const QString rel = recorded(path); s.isOk() && !rel.isNull())
+        trace_.ops.push_back(change(Change::MakeDir, rel));
+    return s;
 }
 
 Status FaultEnv::removeDir(const QString& path)
@@ -147,13 +286,21 @@ Status FaultEnv::removeDir(const QString& path)
     Status s = step("rmdir");
     if (s.isOk())
         s = writeAllowed(path);
-    return s.isOk() ? base_->removeDir(path) : s;
+    if (s.isOk())
+        s = base_->removeDir(path);
+    if (const QString rel = recorded(path); s.isOk() && !rel.isNull())
+        trace_.ops.push_back(change(Change::RemoveDir, rel));
+    return s;
 }
 
 Status FaultEnv::syncDir(const QString& path)
 {
     Status s = step("syncdir");
-    return s.isOk() ? base_->syncDir(path) : s;
+    if (s.isOk())
+        s = base_->syncDir(path);
+    if (const QString rel = recorded(path); s.isOk() && !rel.isNull())
+        trace_.ops.push_back(change(Change::SyncDir, rel));
+    return s;
 }
 
 Status FaultEnv::listDir(const QString& path, QStringList* names)
@@ -168,4 +315,34 @@ Status FaultEnv::copyPermissions(const QString& from, const QString& to)
     if (s.isOk())
         s = writeAllowed(to);
     return s.isOk() ? base_->copyPermissions(from, to) : s;
+}
+
+// ---- Child processes ----
+
+ChildResult inChild(const std::function<int(QByteArray* said)>& body)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        QByteArray said;
+        const int code = body(&said);
+        (void)!::write(pipeFds[1], said.constData(), static_cast<size_t>(said.size()));
+        ::_exit(code);
+    }
+    ::close(pipeFds[1]);
+    ChildResult r;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        r.said.append(buffer, got);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status))
+        r.code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        r.signal = WTERMSIG(status);
+    return r;
 }

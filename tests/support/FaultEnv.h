@@ -1,14 +1,45 @@
 #pragma once
 // An Env that passes every call on to another one, counting them, and fails
 // (or ends the process) at the N-th: how the tests prove that no failure and
-// no crash at any step loses or tears a category file.
+// no crash at any step loses or tears a category file. It also records the
+// calls that change files under a folder, for PowerCut.h to build every
+// state a power cut may leave.
 //
 // Counted calls: open (createUnique and openStream too), read, write, size, truncate, sync, rename, remove,
 // make folder, remove folder, flush folder, list folder, copy permissions. (kind(),
 // canWrite(), canCreateIn(), resolveLinks(), fileIdentity() and lockDir() only ask.)
 #include "store/Env.h"
 
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <set>
 #include <vector>
+
+// What a run did to the files under one folder, in order: each change as the
+// disk sees it, files by inode (a number the recording gives each file), so a
+// rename keeps a file's data and a new file under an old name is another one.
+struct Trace {
+    struct Op {
+        enum class Kind { Create, Write, Truncate, Sync, Rename, Remove, MakeDir, RemoveDir, SyncDir };
+        Kind kind;
+        QString path;  // relative to the folder ("." for the folder itself)
+        QString to;    // Rename: the new name
+        int inode = -1;
+        qint64 offset = 0;  // Write: where; Truncate: the new length
+        QByteArray bytes;   // Write
+    };
+    QString root;  // the folder recorded, as given
+    // Relative path: bytes, when the recording began; the files are inodes
+    // 0, 1, ... in this order.
+    std::map<QString, QByteArray> initialFiles;
+    QStringList initialDirs;  // relative paths of the folders then
+    std::vector<Op> ops;
+};
+
+class FaultFile;
 
 class FaultEnv final : public Env {
 public:
@@ -42,6 +73,12 @@ public:
     // CD or a share mounted read-only; reading goes on as before.
     void setReadOnlyMedium(bool readOnly) { readOnlyMedium_ = readOnly; }
 
+    // Records from now on the changes made under `folder` (what it holds now
+    // is the starting point; nothing under it may change but through this
+    // Env meanwhile). trace() is what was recorded so far.
+    void record(const QString& folder);
+    const Trace& trace() const { return trace_; }
+
     // The exit status of a process ended by Mode::Crash.
     static constexpr int kCrashExitCode = 86;
 
@@ -64,10 +101,23 @@ public:
 
     // Counts one call; a failure Status when this call is to fail.
     Status step(const char* what);
+    // A change to the data of a recorded file (inode >= 0), once made.
+    void noteData(Trace::Op::Kind kind, int inode, qint64 offset, const QByteArray& bytes = {});
+    // The files open through this Env, so a recording begun while one is
+    // open knows which file it writes.
+    void opened(FaultFile* file) { open_.insert(file); }
+    void closed(FaultFile* file) { open_.erase(file); }
 
 private:
     // The refusal of a write on a read-only medium; ok otherwise.
     Status writeAllowed(const QString& path) const;
+    // The path relative to the recorded folder; null when outside it or when
+    // nothing is recorded.
+    QString recorded(const QString& path) const;
+    // The inode a recorded path names now, a new one with `create` when it
+    // names none (-1 then without).
+    int inodeAt(const QString& rel, bool create);
+    std::unique_ptr<File> wrap(std::unique_ptr<File> file, const QString& path, int inode);
 
     Env* base_;
     bool readOnlyMedium_ = false;
@@ -76,4 +126,19 @@ private:
     long long calls_ = 0;
     bool fired_ = false;
     std::vector<const char*> steps_;
+    Trace trace_;
+    QString root_;  // the recorded folder, canonical; empty when not recording
+    std::map<QString, int> names_;
+    int inodes_ = 0;
+    std::set<FaultFile*> open_;
 };
+
+// Runs `body` in a child process (a fork of this one) and waits for it. The
+// child's exit code, or the signal that ended it, and what it handed back in
+// *said (sent through a pipe). Every crash and kill test runs through here.
+struct ChildResult {
+    int code = -1;   // the exit code; -1 when a signal ended the child
+    int signal = 0;  // the signal that ended it, 0 when it exited
+    QByteArray said;
+};
+ChildResult inChild(const std::function<int(QByteArray* said)>& body);
