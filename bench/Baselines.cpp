@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@ extern char** environ;
 
 namespace Baselines {
 
-double runCommand(const QStringList& argv, const QString& output, const QStringList& env)
+double runCommand(const QStringList& argv, const QString& output, const QStringList& env, long long* peakKb)
 {
     std::vector<QByteArray> argBytes;
     for (const QString& a : argv)
@@ -50,9 +51,12 @@ double runCommand(const QStringList& argv, const QString& output, const QStringL
     if (rc != 0)
         return -1;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    struct rusage usage {};
+    while (wait4(pid, &status, 0, &usage) < 0) {
     }
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (peakKb)
+        *peakKb = usage.ru_maxrss;
     // grep -c answers 1 when nothing matched; anything else is a failure.
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
         return -1;
