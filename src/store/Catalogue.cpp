@@ -655,8 +655,17 @@ Status Catalogue::stageRecords(int cat, const QByteArray& records)
     Status s = makeRoom(cat, records.size() % len == 0 ? records.size() / len : -1, &st);
     if (!s.isOk())
         return s;
-    st->pending += records;
-    return writePending(cat, *st, false);
+    if (!st->pending.isEmpty()) {
+        st->pending += records;
+        return writePending(cat, *st, false);
+    }
+    // Nothing waits before them: written as they are, without a copy.
+    s = st->file->writeAt(st->bytes, records.constData(), records.size());
+    if (s.isOk()) {
+        st->bytes += records.size();
+        st->records += records.size() / len;
+    }
+    return s;
 }
 
 Status Catalogue::stageRecord(int cat, const Record& record)
