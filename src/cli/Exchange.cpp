@@ -6,10 +6,15 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Exchange {
 
@@ -43,6 +48,203 @@ void appendNumber(QByteArray& out, qint16 v)
     char digits[8];
     const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int>(v)).ptr;
     out.append(digits, end - digits);
+}
+
+// ---- Import's quick reading (recordFromRow) ----
+//
+// Every function below declines (false, -1, nothing) what it does not read
+// exactly as the wording reading does; see Exchange.h.
+
+bool isAsciiSpace(unsigned char b)
+{
+    return b == ' ' || (b >= '\t' && b <= '\r');  // what QString::trimmed() takes off, in ASCII
+}
+
+bool allBlank(QByteArrayView cell)
+{
+    for (const char c : cell)
+        if (!isAsciiSpace(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// Every way of naming a category (see categoryByName), in lower case, for
+// cells of ASCII characters.
+struct CategoryNames {
+    std::vector<std::pair<QByteArray, int>> names;
+    CategoryNames()
+    {
+        for (const Category& c : CategoryTable()) {
+            const QString file = QString::fromUtf8(c.fileName);
+            for (const QString& alias :
+                 {c.name(), QString::fromUtf8(c.tabCaption), file, file.left(file.lastIndexOf(QLatin1Char('.')))})
+                names.emplace_back(alias.toLower().toUtf8(), c.panelIndex);
+        }
+    }
+    int find(QByteArrayView cell) const
+    {
+        char lower[64];
+        if (cell.isEmpty() || cell.size() > qsizetype(sizeof lower) ||
+            isAsciiSpace(static_cast<unsigned char>(cell.front())) ||
+            isAsciiSpace(static_cast<unsigned char>(cell.back())))
+            return -1;
+        for (qsizetype i = 0; i < cell.size(); ++i) {
+            const auto b = static_cast<unsigned char>(cell[i]);
+            if (b >= 0x80)
+                return -1;
+            lower[i] = static_cast<char>(b >= 'A' && b <= 'Z' ? b | 0x20 : b);
+        }
+        const QByteArrayView wanted(lower, cell.size());
+        for (const auto& [name, cat] : names)
+            if (name == wanted)
+                return cat;
+        return -1;
+    }
+};
+
+// A number cell of an optional sign and digits only (or nothing, which is
+// 0), when its value fits a 16-bit field.
+std::optional<qint16> plainNumber(QByteArrayView cell)
+{
+    if (cell.isEmpty())
+        return qint16(0);
+    const bool minus = cell.front() == '-';
+    qsizetype i = minus || cell.front() == '+' ? 1 : 0;
+    if (i == cell.size())
+        return std::nullopt;
+    int v = 0;
+    for (; i < cell.size(); ++i) {
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(cell[i]) - '0');
+        if (d > 9)
+            return std::nullopt;
+        v = v * 10 + static_cast<int>(d);
+        if (v > 32768)
+            return std::nullopt;
+    }
+    if (minus)
+        return static_cast<qint16>(-v);
+    return v <= 32767 ? std::optional<qint16>(static_cast<qint16>(v)) : std::nullopt;
+}
+
+// A flag cell of one of the plain words flagFromCell reads, exactly.
+std::optional<qint16> plainFlag(QByteArrayView cell, bool windows1252)
+{
+    if (cell == QByteArrayView(windows1252 ? "s\xEC" : "s\xC3\xAC"))
+        return qint16(-1);
+    char lower[8];
+    if (cell.size() > qsizetype(sizeof lower))
+        return std::nullopt;
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const auto b = static_cast<unsigned char>(cell[i]);
+        if (b >= 0x80)
+            return std::nullopt;
+        lower[i] = static_cast<char>(b >= 'A' && b <= 'Z' ? b | 0x20 : b);
+    }
+    const QByteArrayView word(lower, cell.size());
+    for (const char* yes : {"si", "vero", "true", "x", "1", "-1"})
+        if (word == QByteArrayView(yes))
+            return qint16(-1);
+    for (const char* no : {"no", "falso", "false", "0", ""})
+        if (word == QByteArrayView(no))
+            return qint16(0);
+    return std::nullopt;
+}
+
+// The character of a UTF-8 sequence of more than one byte at p[0..n), its
+// length in *length; -1 when the bytes are not a valid sequence (the same
+// rules as Csv::invalidUtf8At).
+char32_t utf8Character(const unsigned char* p, qsizetype n, int* length)
+{
+    const unsigned char b = p[0];
+    int more = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    char32_t c = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        more = 1;
+        c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        more = 2;
+        c = b & 0x0F;
+        lo = b == 0xE0 ? 0xA0 : lo;
+        hi = b == 0xED ? 0x9F : hi;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        more = 3;
+        c = b & 0x07;
+        lo = b == 0xF0 ? 0x90 : lo;
+        hi = b == 0xF4 ? 0x8F : hi;
+    } else {
+        return char32_t(-1);
+    }
+    if (more >= n || p[1] < lo || p[1] > hi)
+        return char32_t(-1);
+    for (int k = 1; k <= more; ++k) {
+        if (p[k] < 0x80 || p[k] > 0xBF)
+            return char32_t(-1);
+        c = (c << 6) | (p[k] & 0x3F);
+    }
+    *length = more + 1;
+    return c;
+}
+
+// A cell's text stored into a field of `width` bytes as the entry rules
+// store it: each character as its code page byte (U+240D, U+240A, U+2400
+// as CR, LF, NUL), every line break (CR LF, CR or LF) as CR LF, blanks
+// filling the rest. False for a text the code page cannot hold, that is not
+// UTF-8, or that is longer than the field (blanks beyond it aside).
+bool storeText(QByteArrayView cell, bool windows1252, char* field, int width)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(cell.data());
+    const qsizetype n = cell.size();
+    qsizetype i = 0;
+    int w = 0;
+    // Beyond the field only blanks may be cut off.
+    auto put = [&](unsigned char b) {
+        if (w < width) {
+            field[w++] = static_cast<char>(b);
+            return true;
+        }
+        return b == ' ';
+    };
+    while (i < n) {
+#if defined(__SSE2__)
+        // Runs of ASCII without line breaks are copied as they are, 16 bytes at a time.
+        while (i + 16 <= n && w + 16 <= width) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')),
+                                                _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
+            if ((_mm_movemask_epi8(x) | _mm_movemask_epi8(breaks)) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(field + w), x);
+            i += 16;
+            w += 16;
+        }
+        if (i >= n)
+            break;
+#endif
+        const unsigned char b = p[i];
+        if (b == '\r' || b == '\n') {
+            i += b == '\r' && i + 1 < n && p[i + 1] == '\n' ? 2 : 1;
+            if (!put('\r') || !put('\n'))
+                return false;
+            continue;
+        }
+        if (b < 0x80 || windows1252) {
+            if (!put(b))
+                return false;
+            ++i;
+            continue;
+        }
+        int length = 0;
+        const char32_t c = utf8Character(p + i, n - i, &length);
+        if (c == char32_t(-1))
+            return false;
+        i += length;
+        const int byte = c == kCrSymbol ? '\r' : c == kLfSymbol ? '\n' : c == kNulSymbol ? 0 : Codepage::byteOf(c);
+        if (byte < 0 || !put(static_cast<unsigned char>(byte)))
+            return false;
+    }
+    std::memset(field + w, ' ', static_cast<size_t>(width - w));
+    return true;
 }
 
 }  // namespace
@@ -114,6 +316,21 @@ EntryKey entryKey(const char* record, qsizetype length)
     k.a = qHashBits(p + kTitleFieldWidth, size_t(length - kTitleFieldWidth), qHashBits(p, kTitleWidth, 1));
     k.b = qHashBits(p + kTitleFieldWidth, size_t(length - kTitleFieldWidth), qHashBits(p, kTitleWidth, 0x9E3779B9));
     return k;
+}
+
+Columns Columns::standard()
+{
+    Columns c;
+    for (int i = 0; i < kColumnCount; ++i)
+        c.at[static_cast<size_t>(i)] = i;
+    c.named = kColumnCount;
+    return c;
+}
+
+int Columns::columnAt(int field) const
+{
+    const auto it = std::find(at.begin(), at.end(), field);
+    return it == at.end() ? -1 : static_cast<int>(it - at.begin());
 }
 
 bool hasColumn(Layout layout, int column)
@@ -239,6 +456,52 @@ void appendRow(QByteArray& out, int cat, const char* record)
             out.append(flagCell(flag));
     }
     out.append("\r\n", 2);
+}
+
+int recordFromRow(const Csv::Row& row, const Columns& columns, bool windows1252, char* record)
+{
+    static const CategoryNames names;
+    if (!row.errors.isEmpty() || row.count() < columns.named)
+        return -1;
+    for (int i = 0; i < row.count(); ++i)
+        if (columns.columnAt(i) < 0 && !allBlank(row.field(i)))
+            return -1;
+    auto cell = [&](int column) {
+        const int at = columns.at[static_cast<size_t>(column)];
+        return at < 0 ? QByteArrayView() : row.field(at);
+    };
+    const int cat = names.find(cell(kCategory));
+    if (cat < 0)
+        return -1;
+    const LayoutInfo& li = category(cat).info();
+    for (const int c : {kVote, kPublisher, kFlag})
+        if (!hasColumn(category(cat).layout, c) && !cell(c).isEmpty())
+            return -1;
+
+    if (!storeText(cell(kTitle), windows1252, record, kTitleWidth))
+        return -1;
+    std::memset(record + kTitleWidth, ' ', kTagWidth);
+    const std::optional<qint16> number = plainNumber(cell(kNumber));
+    if (!number)
+        return -1;
+    writeInt16(record + li.number, *number);
+    if (li.hasVote()) {
+        const std::optional<qint16> vote = plainNumber(cell(kVote));
+        if (!vote)
+            return -1;
+        writeInt16(record + li.vote, *vote);
+    }
+    if (li.hasPublisher() && !storeText(cell(kPublisher), windows1252, record + li.publisher, kPublisherWidth))
+        return -1;
+    if (!storeText(cell(kNote), windows1252, record + li.note, kNoteWidth))
+        return -1;
+    if (li.hasFlag()) {
+        const std::optional<qint16> flag = plainFlag(cell(kFlag), windows1252);
+        if (!flag)
+            return -1;
+        writeInt16(record + li.flag, *flag);
+    }
+    return cat;
 }
 
 QString storedFromCell(const QString& cell)

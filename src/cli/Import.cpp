@@ -8,6 +8,12 @@
 // rows are good the store replaces the changed categories together. The
 // catalogue is locked for the whole run.
 //
+// A row goes from its CSV bytes to its record's bytes in one step
+// (Exchange::recordFromRow) on a few worker threads, batch after batch,
+// while this thread reads the next batch and stages the one before in file
+// order. Only a row that step does not take is read the long way, through
+// QString cells and the entry rules, which word what is wrong with it.
+//
 // Files come as spreadsheets write them: the header row names the columns in
 // any order, its most frequent separator separates them (unless the user
 // says), and nothing that could be read two ways is guessed: a number an
@@ -16,6 +22,7 @@
 #include "Csv.h"
 #include "Exchange.h"
 #include "Wording.h"
+#include "Workers.h"
 
 #include "store/Codepage.h"
 #include "store/DataFolder.h"
@@ -25,7 +32,8 @@
 
 #include <algorithm>
 #include <array>
-#include <future>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Cli {
@@ -46,20 +54,7 @@ struct Reading {
     bool windows1252 = false;
 };
 
-// Where each column stands in the rows, from the header.
-struct Columns {
-    std::array<int, Exchange::kColumnCount> at;  // field index, -1 when the file lacks the column
-    int named = 0;                               // fields up to the last named one
-    Columns() { at.fill(-1); }
-    static Columns standard()
-    {
-        Columns c;
-        for (int i = 0; i < Exchange::kColumnCount; ++i)
-            c.at[static_cast<size_t>(i)] = i;
-        c.named = Exchange::kColumnCount;
-        return c;
-    }
-};
+using Exchange::Columns;
 
 // The column as messages name it: the program's label, in quotes.
 QString column(int c, Layout layout = Layout::Item)
@@ -368,66 +363,42 @@ public:
 
     Status read(Csv::Reader& reader)
     {
-        // Rows are read in batches; checking them is most of the work and
-        // needs nothing but the row, so two threads share it. What depends
-        // on the rows before (the record's place, room, staging) follows in
-        // file order.
-        constexpr size_t kBatch = 4096;
-        constexpr size_t kShared = 512;  // below this one thread does it all
-        std::vector<Csv::Row> batch(kBatch);
-        std::vector<RowResult> results(kBatch);
-        Columns cols;
-        bool checking = true;  // false once the header is refused: the rows cannot be read
-        auto checkRange = [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i)
-                checkRow(batch[i], cols, reading_, &results[i]);
-        };
+        // Two batches take turns: while the workers turn one into records,
+        // this thread reads the next and then takes the one before, in
+        // file order, for what depends on the rows before it (the record's
+        // place, room, duplicates, staging).
+        std::array<Batch, 2> batches;
+        Workers workers(Workers::forCores(kMostWorkers));
+        Batch* converting = nullptr;
         Status s;
-        bool header = true;
-        bool more = true;
-        while (more) {
-            size_t n = 0;
-            while (n < kBatch && (more = reader.next(&batch[n], &s))) {
-                const Csv::Row& row = batch[n];
-                if (header) {
-                    header = false;
-                    const QStringList refused = readHeader(row, reading_, &cols);
-                    if (refused.isEmpty())
-                        continue;
-                    for (const QString& what : refused)
-                        problems.push_back({row.line, what});
-                    stopStaging();
-                    // A file of the export's seven columns without the header is
-                    // checked as such, its first row as data too.
-                    checking = cols.named == 0 && row.count() == Exchange::kColumnCount &&
-                               Exchange::categoryByName(decoded(row.field(Exchange::kCategory), reading_)) >= 0;
-                    if (!checking)
-                        continue;
-                    cols = Columns::standard();
-                }
-                if (!checking) {
-                    ++rows;
-                    continue;
-                }
-                ++n;
-            }
+        for (size_t k = 0;; k ^= 1) {
+            Batch& next = batches[k];
+            s = fill(reader, next);
+            if (converting)
+                workers.wait();
+            Batch* const done = converting;
+            converting = nullptr;
             if (!s.isOk())
                 break;
-            if (n >= kShared) {
-                auto half = std::async(std::launch::async, checkRange, size_t(0), n / 2);
-                checkRange(n / 2, n);
-                half.get();
-            } else {
-                checkRange(0, n);
+            if (next.count > 0) {
+                const int parts = 4 * workers.threads();
+                workers.start([this, &next, parts](int part) { convert(next, part, parts); }, parts);
+                converting = &next;
             }
-            for (size_t i = 0; i < n && s.isOk(); ++i)
-                s = take(batch[i], results[i]);
+            for (size_t i = 0; done && i < done->count && s.isOk(); ++i)
+                s = take(done->rows[i], done->quick[i], done->results[i], done->record(i));
+            if (!s.isOk() || !converting)
+                break;
         }
+        if (s.isOk() && staging_)
+            for (const Category& c : CategoryTable())
+                if (s.isOk())
+                    s = handOver(c.panelIndex);
         if (!s.isOk()) {
             stopStaging();
             return s;
         }
-        if (header)
+        if (header_)
             problems.push_back({1, QStringLiteral("il file è vuoto: manca anche l'intestazione")});
         for (const Category& c : CategoryTable()) {
             const size_t k = static_cast<size_t>(c.panelIndex);
@@ -469,12 +440,94 @@ public:
     bool allReadAs1252 = true;
 
 private:
-    // A checked row, in file order: its record is composed at its place in
-    // the category, which its tag names as the program's add does; staged
-    // while every row so far is good.
-    Status take(const Csv::Row& row, RowResult& r)
+    // Threads that turn rows into records: no more than the cores.
+    static constexpr int kMostWorkers = 4;
+    // Rows read at a time: their records stay in the processor's cache
+    // between being made and being staged.
+    static constexpr size_t kBatch = 1024;
+    // Each category's records are handed to the store a block of about this
+    // many bytes at a time, whole records only.
+    static constexpr qsizetype kBlockBytes = 1 << 20;
+
+    // Rows and what became of them. A row recordFromRow takes has its
+    // category in quick and its record (tag blank) in records; any other
+    // row has quick -1 and the long reading's result in results.
+    struct Batch {
+        std::vector<Csv::Row> rows = std::vector<Csv::Row>(kBatch);
+        std::vector<int> quick = std::vector<int>(kBatch);
+        std::vector<RowResult> results = std::vector<RowResult>(kBatch);
+        std::unique_ptr<char[]> records = std::make_unique_for_overwrite<char[]>(kBatch * Exchange::kLongestRecord);
+        size_t count = 0;
+        char* record(size_t i) { return records.get() + i * Exchange::kLongestRecord; }
+    };
+
+    // One category's records on their way to the store, whole ones only.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        qsizetype used = 0;
+        qsizetype capacity = 0;
+    };
+
+    // The next rows of the file, up to a batch; the header row is read on
+    // the way and not counted.
+    Status fill(Csv::Reader& reader, Batch& b)
+    {
+        b.count = 0;
+        Status s;
+        while (more_ && b.count < kBatch && (more_ = reader.next(&b.rows[b.count], &s))) {
+            const Csv::Row& row = b.rows[b.count];
+            if (header_) {
+                header_ = false;
+                const QStringList refused = readHeader(row, reading_, &cols_);
+                if (refused.isEmpty())
+                    continue;
+                for (const QString& what : refused)
+                    problems.push_back({row.line, what});
+                stopStaging();
+                // A file of the export's seven columns without the header is
+                // checked as such, its first row as data too.
+                checking_ = cols_.named == 0 && row.count() == Exchange::kColumnCount &&
+                            Exchange::categoryByName(decoded(row.field(Exchange::kCategory), reading_)) >= 0;
+                if (!checking_)
+                    continue;
+                cols_ = Columns::standard();
+            }
+            if (!checking_) {
+                ++rows;
+                continue;
+            }
+            ++b.count;
+        }
+        return s;
+    }
+
+    // Part `part` of `parts` of a batch, on a worker: touches nothing but
+    // that part's rows, results and records.
+    void convert(Batch& b, int part, int parts) const
+    {
+        const size_t from = b.count * static_cast<size_t>(part) / static_cast<size_t>(parts);
+        const size_t to = b.count * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
+        for (size_t i = from; i < to; ++i) {
+            b.quick[i] = Exchange::recordFromRow(b.rows[i], cols_, reading_.windows1252, b.record(i));
+            if (b.quick[i] < 0)
+                checkRow(b.rows[i], cols_, reading_, &b.results[i]);
+        }
+    }
+
+    // A converted row, in file order: its record takes its place in the
+    // category, which its tag names as the program's add does; staged while
+    // every row so far is good. `record` has room for the longest record.
+    Status take(const Csv::Row& row, int quick, RowResult& r, char* record)
     {
         ++rows;
+        if (quick >= 0) {
+            const Status s = begin(quick);
+            if (!s.isOk())
+                return s;
+            const size_t c = static_cast<size_t>(quick);
+            writeTag(record + kTitleWidth, present[c] + adding[c]);
+            return place(row.line, quick, record, true);
+        }
         Composition entry;
         if (r.cat >= 0) {
             const size_t c = static_cast<size_t>(r.cat);
@@ -500,24 +553,52 @@ private:
             stopStaging();
             return Status::ok();
         }
-        const size_t c = static_cast<size_t>(r.cat);
-        if (!existing_[c].isEmpty() && r.problems.isEmpty()) {
-            const QByteArray bytes = entry.record.encoded(category(r.cat).layout);
-            const auto it = existing_[c].constFind(Exchange::entryKey(bytes.constData(), bytes.size()));
+        entry.record.encode(category(r.cat).layout, record);
+        return place(row.line, r.cat, record, r.problems.isEmpty());
+    }
+
+    // The record of a row of category `cat`, tag and all; `good` when the
+    // row has no problem.
+    Status place(long long line, int cat, const char* record, bool good)
+    {
+        const size_t c = static_cast<size_t>(cat);
+        if (!existing_[c].isEmpty() && good) {
+            const auto it = existing_[c].constFind(Exchange::entryKey(record, category(cat).recordLength));
             if (it != existing_[c].constEnd()) {
-                duplicates.push_back({row.line, r.cat, *it});
+                duplicates.push_back({line, cat, *it});
                 if (skipDuplicates_)
                     return Status::ok();
             }
         }
         if (present[c] + adding[c] >= kMaxRecords && firstOver[c] == 0)
-            firstOver[c] = row.line;
+            firstOver[c] = line;
         ++adding[c];
-        if (!r.problems.isEmpty() || firstOver[c] != 0)
+        if (!good || firstOver[c] != 0)
             stopStaging();
         if (!staging_)
             return Status::ok();
-        return cat_.stageRecord(r.cat, entry.record);
+        // Into the category's block, which goes to the store once it has
+        // no room for another record.
+        const int len = category(cat).recordLength;
+        Block& b = blocks_[c];
+        if (!b.bytes) {
+            b.capacity = std::max<qsizetype>(1, kBlockBytes / len) * len;
+            b.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(b.capacity));
+        }
+        std::memcpy(b.bytes.get() + b.used, record, static_cast<size_t>(len));
+        b.used += len;
+        return b.used + len > b.capacity ? handOver(cat) : Status::ok();
+    }
+
+    // What the category's block holds, to the store.
+    Status handOver(int cat)
+    {
+        Block& b = blocks_[static_cast<size_t>(cat)];
+        if (b.used == 0)
+            return Status::ok();
+        const Status s = cat_.stageRecords(cat, QByteArray::fromRawData(b.bytes.get(), b.used));
+        b.used = 0;
+        return s;
     }
 
     void stopStaging()
@@ -525,6 +606,7 @@ private:
         if (staging_)
             cat_.abandonRewrites();
         staging_ = false;
+        blocks_ = {};
     }
     // The present records of a category, counted at its first row, and
     // what each holds, to know a row that repeats one.
@@ -570,6 +652,11 @@ private:
     std::array<long long, kCategoryCount> firstOver{};  // the line of the first row that does not fit
     // Each present entry's key and record number (the first, when it repeats).
     std::array<QHash<Exchange::EntryKey, long long>, kCategoryCount> existing_;
+    std::array<Block, kCategoryCount> blocks_;
+    Columns cols_;
+    bool header_ = true;    // the header row is still to come
+    bool checking_ = true;  // false once the header is refused: the rows cannot be read
+    bool more_ = true;      // the file has rows still to read
 };
 
 // "riga 3 (Review, come l'elemento 1)", at most a few, then how many more.

@@ -267,6 +267,83 @@ TEST(Import, RoundTripIsByteIdentical)
     EXPECT_EQ(runCli({"check"}).code, Cli::kExitProblems);  // the odd flags and bytes are reported, not lost
 }
 
+// A full category of made-up records: texts of every length up to their
+// widths, every byte value in them (line breaks and the bytes the code page
+// leaves undefined most of all), any number and flag; tags in step.
+QByteArray fullCategory(int cat)
+{
+    const Category& c = category(cat);
+    const LayoutInfo& li = c.info();
+    const QByteArray common = "aeiou rstln AEIOU,\"\r\n\x81\x90\xE0\xE8\x80\x96";
+    quint64 state = 0x9E3779B97F4A7C15ull * static_cast<quint64>(cat + 1);
+    auto next = [&] {  // xorshift64*
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return state * 0x2545F4914F6CDD1Dull;
+    };
+    auto text = [&](char* field, int width, int usual) {
+        const quint64 r = next();
+        const int length = r % 8 == 0 ? width : r % 8 == 1 ? 0 : static_cast<int>((r >> 3) % quint64(usual));
+        for (int i = 0; i < length; ++i) {
+            const quint64 b = next();
+            field[i] = b % 4 == 0 ? static_cast<char>(b >> 8)
+                                  : common[static_cast<qsizetype>((b >> 8) % common.size())];
+        }
+    };
+    QByteArray out(qsizetype(kMaxRecords) * c.recordLength, ' ');
+    for (int i = 0; i < kMaxRecords; ++i) {
+        char* rec = out.data() + qsizetype(i) * c.recordLength;
+        text(rec, kTitleWidth, 60);
+        writeTag(rec + kTitleWidth, i);
+        writeInt16(rec + li.number, static_cast<qint16>(next()));
+        if (li.hasVote())
+            writeInt16(rec + li.vote, static_cast<qint16>(next()));
+        if (li.hasPublisher())
+            text(rec + li.publisher, kPublisherWidth, 40);
+        text(rec + li.note, kNoteWidth, 300);
+        if (li.hasFlag()) {
+            const quint64 r = next();
+            writeInt16(rec + li.flag, r % 4 == 0 ? static_cast<qint16>(r >> 8) : r % 2 ? qint16(-1) : qint16(0));
+        }
+    }
+    return out;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    QFile x(a), y(b);
+    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly) || x.size() != y.size())
+        return false;
+    while (!x.atEnd())
+        if (x.read(1 << 20) != y.read(1 << 20))
+            return false;
+    return true;
+}
+
+// Every category full: export, import into an empty folder and export again
+// give the same files and the same CSV, byte for byte.
+TEST(Import, FullCatalogueRoundTripIsByteIdentical)
+{
+    TestDir original;
+    for (const Category& c : CategoryTable())
+        original.writeData(QLatin1String(c.fileName), fullCategory(c.panelIndex));
+    const CliResult exported = runCli({"export", "-o", "all.csv"});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    const QString csv = original.path() + "/all.csv";
+
+    TestDir copy;
+    ASSERT_TRUE(QFile::rename(csv, copy.path() + "/all.csv"));
+    const CliResult imported = runCli({"import", "all.csv"});
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("Importate %1 righe").arg(kCategoryCount * kMaxRecords)));
+    for (const Category& c : CategoryTable())
+        EXPECT_TRUE(sameFile(copy.dataPath(QLatin1String(c.fileName)), original.dataPath(QLatin1String(c.fileName))))
+            << c.categoryName;
+    ASSERT_EQ(runCli({"export", "-o", "again.csv"}).code, 0);
+    EXPECT_TRUE(sameFile(copy.path() + "/again.csv", copy.path() + "/all.csv"));
+}
+
 TEST(Import, AppendsAfterWhatIsThereAndDryRunWritesNothing)
 {
     TestDir dir;
