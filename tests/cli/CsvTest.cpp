@@ -17,6 +17,29 @@ struct ReadCase {
     const char* error = nullptr;  // a piece of the first row error, if any
 };
 
+// Hands its bytes over one at a time, as a slow pipe may: every row then
+// lies across the reader's buffer and is read the long way.
+class TrickleSource final : public ByteSource {
+public:
+    explicit TrickleSource(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    Status read(char* buffer, qint64 n, qint64* got) override
+    {
+        *got = std::min<qint64>(n > 0 ? 1 : 0, bytes_.size() - pos_);
+        if (*got > 0)
+            buffer[0] = bytes_[pos_++];
+        return Status::ok();
+    }
+    Status rewind() override
+    {
+        pos_ = 0;
+        return Status::ok();
+    }
+
+private:
+    QByteArray bytes_;
+    qsizetype pos_ = 0;
+};
+
 TEST(CsvReader, Table)
 {
     const ReadCase cases[] = {
@@ -37,40 +60,46 @@ TEST(CsvReader, Table)
          {{1, QString::fromUtf8("\xEF\xBC\x8C"
                                 "a")}}},
         {"quoted empty field", "\"\",b", {{1, "|b"}}},
+        {"quotes doubled at a quoted field's ends, a lone CR before its end",
+         "\"\"\"a\"\"\",\"b\r\",c\r\nd\n",
+         {{1, "\"a\"|b\r|c"}, {3, "d"}}},
         {"unbalanced quote", "a,\"open\r\nb,c\r\n", {{1, "a|open\r\nb,c\r\n"}}, "non sono mai chiuse"},
         {"quote inside an unquoted field", "a\"b,c\r\n", {{1, "a\"b|c"}}, "virgolette dentro la colonna 1"},
         {"text after the closing quote", "\"a\"b,c\r\n", {{1, "ab|c"}}, "dopo le virgolette"},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        MemorySource source(c.input);
-        Csv::Reader reader(&source);
-        Csv::Row row;
-        Status s;
-        std::vector<std::pair<long long, QString>> got;
-        QStringList errors;
-        while (reader.next(&row, &s)) {
-            QStringList fields;
-            for (int i = 0; i < row.count(); ++i)
-                fields << QString::fromUtf8(row.field(i));
-            got.emplace_back(row.line, fields.join(QLatin1Char('|')));
-            errors += row.errors;
+    for (const ReadCase& c : cases)
+        for (const bool trickle : {false, true}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(trickle ? "a byte at a time" : "at once");
+            MemorySource whole(c.input);
+            TrickleSource bytes(c.input);
+            Csv::Reader reader(trickle ? static_cast<ByteSource*>(&bytes) : &whole);
+            Csv::Row row;
+            Status s;
+            std::vector<std::pair<long long, QString>> got;
+            QStringList errors;
+            while (reader.next(&row, &s)) {
+                QStringList fields;
+                for (int i = 0; i < row.count(); ++i)
+                    fields << QString::fromUtf8(row.field(i));
+                got.emplace_back(row.line, fields.join(QLatin1Char('|')));
+                errors += row.errors;
+            }
+            EXPECT_TRUE(s.isOk());
+            EXPECT_EQ(got, c.rows);
+            if (c.error) {
+                EXPECT_TRUE(!errors.isEmpty() && errors.first().contains(QString::fromUtf8(c.error)))
+                    << errors.join(";").toStdString();
+            } else {
+                EXPECT_TRUE(errors.isEmpty()) << errors.join(";").toStdString();
+            }
+            // Read again from the start: the same rows.
+            ASSERT_TRUE(reader.rewind().isOk());
+            size_t again = 0;
+            while (reader.next(&row, &s))
+                ++again;
+            EXPECT_EQ(again, got.size());
         }
-        EXPECT_TRUE(s.isOk());
-        EXPECT_EQ(got, c.rows);
-        if (c.error) {
-            EXPECT_TRUE(!errors.isEmpty() && errors.first().contains(QString::fromUtf8(c.error)))
-                << errors.join(";").toStdString();
-        } else {
-            EXPECT_TRUE(errors.isEmpty()) << errors.join(";").toStdString();
-        }
-        // Read again from the start: the same rows.
-        ASSERT_TRUE(reader.rewind().isOk());
-        size_t again = 0;
-        while (reader.next(&row, &s))
-            ++again;
-        EXPECT_EQ(again, got.size());
-    }
 }
 
 TEST(CsvWriter, QuotesOnlyWhatNeedsIt)
