@@ -429,30 +429,40 @@ Status Catalogue::copyRecords(int cat, File* src, long long total, long long dro
 {
     const int len = category(cat).recordLength;
     const qint64 per = recordsPerBlock(len);
-    std::vector<char> in(static_cast<size_t>(std::min<qint64>(per, std::max<long long>(total, 1)) * len));
-    std::vector<char> out(in.size());
+    // Not cleared first: every byte written was read from the file. A
+    // second buffer only where records change on the way.
+    const auto size = static_cast<size_t>(std::min<qint64>(per, std::max<long long>(total, 1)) * len);
+    const auto in = std::make_unique_for_overwrite<char[]>(size);
+    const auto out = std::make_unique_for_overwrite<char[]>(drop >= 0 || renumber ? size : 0);
     long long pos = 0;
     for (long long first = 0; first < total; first += per) {
         const qint64 want = std::min<qint64>(per, total - first);
         qint64 got = 0;
-        Status s = src->readAt(first * len, in.data(), want * len, &got);
+        Status s = src->readAt(first * len, in.get(), want * len, &got);
         if (!s.isOk())
             return s;
         if (got != want * len)
             return Status::error(Status::Code::Corrupt, QStringLiteral("Il file si è accorciato durante la lettura."));
+        if (drop < 0 && !renumber) {
+            s = dst->writeAt(pos * len, in.get(), got);
+            if (!s.isOk())
+                return s;
+            pos += want;
+            continue;
+        }
         qint64 kept = 0;
         for (qint64 i = 0; i < want; ++i) {
             if (first + i == drop)
                 continue;
-            char* rec = out.data() + kept * len;
-            std::memcpy(rec, in.data() + i * len, static_cast<size_t>(len));
+            char* rec = out.get() + kept * len;
+            std::memcpy(rec, in.get() + i * len, static_cast<size_t>(len));
             if (renumber) {
                 const QByteArray tag = TagBuffer(pos + kept);
                 std::memcpy(rec + kTitleWidth, tag.constData(), kTagWidth);
             }
             ++kept;
         }
-        s = dst->writeAt(pos * len, out.data(), kept * len);
+        s = dst->writeAt(pos * len, out.get(), kept * len);
         if (!s.isOk())
             return s;
         pos += kept;
