@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -381,12 +382,13 @@ public:
             if (!s.isOk())
                 break;
             if (next.count > 0) {
-                const int parts = 4 * workers.threads();
-                workers.start([this, &next, parts](int part) { convert(next, part, parts); }, parts);
+                workers.start([this, &next](int part) { convert(next, part); }, kParts);
                 converting = &next;
             }
             for (size_t i = 0; done && i < done->count && s.isOk(); ++i)
-                s = take(done->rows[i], done->quick[i], done->results[i], done->record(i));
+                s = take(*done, i);
+            if (s.isOk())
+                s = endRun();  // before the batch's records are made anew
             if (!s.isOk() || !converting)
                 break;
         }
@@ -442,23 +444,35 @@ public:
 private:
     // Threads that turn rows into records: no more than the cores.
     static constexpr int kMostWorkers = 4;
-    // Rows read at a time: their records stay in the processor's cache
-    // between being made and being staged.
-    static constexpr size_t kBatch = 1024;
-    // Each category's records are handed to the store a block of about this
-    // many bytes at a time, whole records only.
+    // Records reach the store in blocks of about 1 MB, whole ones only.
     static constexpr qsizetype kBlockBytes = 1 << 20;
+    // A batch is converted in parts of as many rows as the longest records
+    // fill a block with; each part's records lie one after the other, so a
+    // run of one category's rows is such a block already.
+    static constexpr size_t kPartRows = kBlockBytes / Exchange::kLongestRecord;
+    static constexpr int kParts = 4;
+    static constexpr size_t kBatch = kPartRows * kParts;
+    // A run shorter than this is copied into its category's block, so that
+    // rows of many categories in turn still make large writes.
+    static constexpr qsizetype kRunBytes = 64 << 10;
 
-    // Rows and what became of them. A row recordFromRow takes has its
-    // category in quick and its record (tag blank) in records; any other
-    // row has quick -1 and the long reading's result in results.
+    // What became of a row. recordFromRow took it: its category, and its
+    // record (tag blank) at `at` in the batch's records, with the record's
+    // entry key where the category has entries to compare it with. Else cat
+    // is -1 and the batch's results hold the long reading's findings.
+    struct Converted {
+        int cat = -1;
+        qsizetype at = 0;
+        bool keyed = false;
+        Exchange::EntryKey key;
+    };
+
     struct Batch {
         std::vector<Csv::Row> rows = std::vector<Csv::Row>(kBatch);
-        std::vector<int> quick = std::vector<int>(kBatch);
+        std::vector<Converted> converted = std::vector<Converted>(kBatch);
         std::vector<RowResult> results = std::vector<RowResult>(kBatch);
         std::unique_ptr<char[]> records = std::make_unique_for_overwrite<char[]>(kBatch * Exchange::kLongestRecord);
         size_t count = 0;
-        char* record(size_t i) { return records.get() + i * Exchange::kLongestRecord; }
     };
 
     // One category's records on their way to the store, whole ones only.
@@ -466,6 +480,12 @@ private:
         std::unique_ptr<char[]> bytes;
         qsizetype used = 0;
         qsizetype capacity = 0;
+    };
+    // Records of one category lying one after the other, not staged yet.
+    struct Run {
+        int cat = -1;
+        const char* begin = nullptr;
+        qsizetype bytes = 0;
     };
 
     // The next rows of the file, up to a batch; the header row is read on
@@ -501,33 +521,48 @@ private:
         return s;
     }
 
-    // Part `part` of `parts` of a batch, on a worker: touches nothing but
-    // that part's rows, results and records.
-    void convert(Batch& b, int part, int parts) const
+    // Part `part` of a batch, on a worker: touches nothing but that part's
+    // rows, what became of them and their records.
+    void convert(Batch& b, int part) const
     {
-        const size_t from = b.count * static_cast<size_t>(part) / static_cast<size_t>(parts);
-        const size_t to = b.count * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
+        const size_t from = std::min(b.count, kPartRows * static_cast<size_t>(part));
+        const size_t to = std::min(b.count, from + kPartRows);
+        qsizetype at = static_cast<qsizetype>(from) * Exchange::kLongestRecord;
         for (size_t i = from; i < to; ++i) {
-            b.quick[i] = Exchange::recordFromRow(b.rows[i], cols_, reading_.windows1252, b.record(i));
-            if (b.quick[i] < 0)
+            Converted& cv = b.converted[i];
+            char* const record = b.records.get() + at;
+            cv.cat = Exchange::recordFromRow(b.rows[i], cols_, reading_.windows1252, record);
+            if (cv.cat < 0) {
                 checkRow(b.rows[i], cols_, reading_, &b.results[i]);
+                continue;
+            }
+            const int len = category(cv.cat).recordLength;
+            cv.at = at;
+            at += len;
+            cv.keyed = keyed_[static_cast<size_t>(cv.cat)].load(std::memory_order_relaxed);
+            if (cv.keyed)
+                cv.key = Exchange::entryKey(record, len);
         }
     }
 
     // A converted row, in file order: its record takes its place in the
     // category, which its tag names as the program's add does; staged while
-    // every row so far is good. `record` has room for the longest record.
-    Status take(const Csv::Row& row, int quick, RowResult& r, char* record)
+    // every row so far is good.
+    Status take(Batch& b, size_t i)
     {
         ++rows;
-        if (quick >= 0) {
-            const Status s = begin(quick);
+        const Csv::Row& row = b.rows[i];
+        const Converted& cv = b.converted[i];
+        if (cv.cat >= 0) {
+            const Status s = begin(cv.cat);
             if (!s.isOk())
                 return s;
-            const size_t c = static_cast<size_t>(quick);
+            const size_t c = static_cast<size_t>(cv.cat);
+            char* const record = b.records.get() + cv.at;
             writeTag(record + kTitleWidth, present[c] + adding[c]);
-            return place(row.line, quick, record, true);
+            return place(row.line, cv.cat, record, {true, cv.keyed ? &cv.key : nullptr, true});
         }
+        RowResult& r = b.results[i];
         Composition entry;
         if (r.cat >= 0) {
             const size_t c = static_cast<size_t>(r.cat);
@@ -553,17 +588,24 @@ private:
             stopStaging();
             return Status::ok();
         }
+        char record[Exchange::kLongestRecord];
         entry.record.encode(category(r.cat).layout, record);
-        return place(row.line, r.cat, record, r.problems.isEmpty());
+        return place(row.line, r.cat, record, {r.problems.isEmpty(), nullptr, false});
     }
 
-    // The record of a row of category `cat`, tag and all; `good` when the
-    // row has no problem.
-    Status place(long long line, int cat, const char* record, bool good)
+    struct Placing {
+        bool good;                      // the row has no problem
+        const Exchange::EntryKey* key;  // the record's entry key, when known
+        bool lasting;                   // the record lies in a batch until its run ends (endRun)
+    };
+    // The record of a row of category `cat`, tag and all. One that does not
+    // last is copied at once.
+    Status place(long long line, int cat, const char* record, Placing how)
     {
         const size_t c = static_cast<size_t>(cat);
-        if (!existing_[c].isEmpty() && good) {
-            const auto it = existing_[c].constFind(Exchange::entryKey(record, category(cat).recordLength));
+        const int len = category(cat).recordLength;
+        if (!existing_[c].isEmpty() && how.good) {
+            const auto it = existing_[c].constFind(how.key ? *how.key : Exchange::entryKey(record, len));
             if (it != existing_[c].constEnd()) {
                 duplicates.push_back({line, cat, *it});
                 if (skipDuplicates_)
@@ -573,21 +615,59 @@ private:
         if (present[c] + adding[c] >= kMaxRecords && firstOver[c] == 0)
             firstOver[c] = line;
         ++adding[c];
-        if (!good || firstOver[c] != 0)
+        if (!how.good || firstOver[c] != 0)
             stopStaging();
         if (!staging_)
             return Status::ok();
-        // Into the category's block, which goes to the store once it has
-        // no room for another record.
-        const int len = category(cat).recordLength;
-        Block& b = blocks_[c];
+        if (how.lasting) {
+            if (run_.cat == cat && run_.begin + run_.bytes == record) {
+                run_.bytes += len;
+                return Status::ok();
+            }
+            const Status s = endRun();
+            run_ = {cat, record, len};
+            return s;
+        }
+        const Status s = endRun();
+        return s.isOk() ? copyToBlock(cat, record, len) : s;
+    }
+
+    // The run to the store: as it lies when it is long, else through its
+    // category's block, after whatever waits there.
+    Status endRun()
+    {
+        const Run r = std::exchange(run_, Run{});
+        if (r.bytes == 0)
+            return Status::ok();
+        if (r.bytes < kRunBytes)
+            return copyToBlock(r.cat, r.begin, r.bytes);
+        const Status s = handOver(r.cat);
+        return s.isOk() ? cat_.stageRecords(r.cat, QByteArray::fromRawData(r.begin, r.bytes)) : s;
+    }
+
+    // Whole records into the category's block, which goes to the store
+    // whenever it is full.
+    Status copyToBlock(int cat, const char* records, qsizetype bytes)
+    {
+        Block& b = blocks_[static_cast<size_t>(cat)];
         if (!b.bytes) {
+            const int len = category(cat).recordLength;
             b.capacity = std::max<qsizetype>(1, kBlockBytes / len) * len;
             b.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(b.capacity));
         }
-        std::memcpy(b.bytes.get() + b.used, record, static_cast<size_t>(len));
-        b.used += len;
-        return b.used + len > b.capacity ? handOver(cat) : Status::ok();
+        while (bytes > 0) {
+            const qsizetype n = std::min(bytes, b.capacity - b.used);
+            std::memcpy(b.bytes.get() + b.used, records, static_cast<size_t>(n));
+            b.used += n;
+            records += n;
+            bytes -= n;
+            if (b.used == b.capacity) {
+                const Status s = handOver(cat);
+                if (!s.isOk())
+                    return s;
+            }
+        }
+        return Status::ok();
     }
 
     // What the category's block holds, to the store.
@@ -607,6 +687,7 @@ private:
             cat_.abandonRewrites();
         staging_ = false;
         blocks_ = {};
+        run_ = {};
     }
     // The present records of a category, counted at its first row, and
     // what each holds, to know a row that repeats one.
@@ -625,6 +706,7 @@ private:
         }
         if (s.isOk() && present[k] > 0)
             s = readEntries(c);
+        keyed_[k].store(!existing_[k].isEmpty(), std::memory_order_relaxed);
         return s;
     }
     Status readEntries(int c)
@@ -653,6 +735,10 @@ private:
     // Each present entry's key and record number (the first, when it repeats).
     std::array<QHash<Exchange::EntryKey, long long>, kCategoryCount> existing_;
     std::array<Block, kCategoryCount> blocks_;
+    Run run_;
+    // Categories whose present entries a row is compared with: the workers
+    // give the rows of these their entry keys.
+    std::array<std::atomic<bool>, kCategoryCount> keyed_{};
     Columns cols_;
     bool header_ = true;    // the header row is still to come
     bool checking_ = true;  // false once the header is refused: the rows cannot be read

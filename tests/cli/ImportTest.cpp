@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
 
 namespace {
 
@@ -265,6 +266,37 @@ TEST(Import, RoundTripIsByteIdentical)
         }
     }
     EXPECT_EQ(runCli({"check"}).code, Cli::kExitProblems);  // the odd flags and bytes are reported, not lost
+}
+
+// Rows of two categories in turn, in runs short and long (the long ones
+// across the parts the import converts at a time): each category gets its
+// rows in file order, numbered as their places.
+TEST(Import, RowsOfCategoriesInTurnKeepTheirOrder)
+{
+    TestDir dir;
+    QByteArray csv = kHeader;
+    std::map<int, QList<QByteArray>> titles;
+    int line = 1;
+    const int runs[] = {3, 1, 300, 2, 1, 900, 1, 60, 1000, 5};
+    for (size_t r = 0; r < std::size(runs); ++r) {
+        const int cat = r % 2 == 0 ? kReview : kWads;
+        for (int i = 0; i < runs[r]; ++i) {
+            const QByteArray title = "riga " + QByteArray::number(++line);
+            titles[cat] << title;
+            csv += (cat == kReview ? "Review," : "Wads,") + title +
+                   (cat == kReview ? ",1,2,p,n,no\r\n" : ",1,,,n,\r\n");
+        }
+    }
+    writeFile(dir.path() + "/in.csv", csv);
+    const CliResult r = runCli({"import", "in.csv"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    for (const auto& [cat, expected] : titles) {
+        const QByteArray file = dir.readData(QLatin1String(category(cat).fileName));
+        const int len = category(cat).recordLength;
+        ASSERT_EQ(file.size(), expected.size() * len);
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(QByteArray(file.constData() + i * len, kTitleFieldWidth), TitleField(expected[i], i)) << i;
+    }
 }
 
 // A full category of made-up records: texts of every length up to their
