@@ -717,7 +717,9 @@ private:
         if (s.isOk()) {
             keys.reserve(cat_.fileRecords(c));
             s = cat_.scanRecords(Catalogue::kSearchSlot, cat_.fileRecords(c), [&](long long i, const char* record) {
-                keys.insert(Exchange::entryKey(record, k.recordLength), i + 1);
+                long long& first = keys[Exchange::entryKey(record, k.recordLength)];
+                if (first == 0)
+                    first = i + 1;
             });
         }
         cat_.CloseFile(Catalogue::kSearchSlot);

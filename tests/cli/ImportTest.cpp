@@ -531,6 +531,10 @@ TEST(Import, RowsIdenticalToPresentEntriesAreWarnedOrSkipped)
         << warned.err.toStdString();
     EXPECT_TRUE(warned.out.contains(QStringLiteral("Importate 3 righe (Review 2, Wads 1).")));
     EXPECT_EQ(dir.readData("Review.dat").size(), 4 * 1256);
+    // Each row is named with the first of the entries it repeats.
+    EXPECT_TRUE(runCli({"import", "--dry-run", "in.csv"})
+                    .err.contains(QStringLiteral("riga 2 (Review, come l'elemento 1), riga 3 (Wads, come "
+                                                 "l'elemento 1), riga 4 (Review, come l'elemento 2)")));
 
     // check names what the import doubled.
     const CliResult check = runCli({"check"});
