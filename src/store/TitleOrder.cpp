@@ -276,6 +276,24 @@ int TitleOrder::compare(const char* a, const char* b) const
     return std::memcmp(a, b, kTitleFieldWidth);
 }
 
+int TitleOrder::primaryKey(const char* titleField, uint8_t* out) const
+{
+    const auto* t = reinterpret_cast<const unsigned char*>(titleField);
+    int n = 0;
+    auto put = [&](unsigned char b) {
+        const Weights& w = weights_[b];
+        for (int i = 0; i < w.count; ++i)
+            out[n++] = w.primary[static_cast<size_t>(i)];
+    };
+    const auto end = static_cast<int>(trimmedLength(titleField, kTitleWidth));
+    for (int i = 0; i < end; ++i)
+        put(t[i]);
+    out[n++] = 0;
+    for (int i = kTitleWidth; i < kTitleFieldWidth; ++i)
+        put(t[i]);
+    return n;
+}
+
 int TitleOrder::compareWeights(const unsigned char* x, const unsigned char* y, int from, int secondaryOrder) const
 {
     // Each field is read at its own pace, one letter at a time: its title
