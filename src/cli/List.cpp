@@ -10,7 +10,8 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
+#include <charconv>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -243,8 +244,10 @@ struct PairRunAvx2 {
     bool third;
 
     __attribute__((target("avx2"))) explicit PairRunAvx2(const StartFilter& f)
-        : filter(f), nextLower(_mm256_set1_epi8(f.nextLower.value_or(0))),
-          thirdLower(_mm256_set1_epi8(f.thirdLower.value_or(0))), third(f.thirdLower.has_value())
+        : filter(f),
+          nextLower(_mm256_set1_epi8(f.nextLower.value_or(0))),
+          thirdLower(_mm256_set1_epi8(f.thirdLower.value_or(0))),
+          third(f.thirdLower.has_value())
     {
     }
 
@@ -573,26 +576,129 @@ private:
     bool impossible_ = false;
 };
 
-// The stored text as a line shows it: control characters as their symbols.
-// Appends a stored text as a line shows it, in UTF-8: control characters
-// as their symbols.
-void appendShown(QByteArray& out, const char* bytes, qsizetype n)
+// Every byte of a stored text as a line shows it, in UTF-8: control
+// characters as their symbols. Each sequence is 1 to 3 bytes, then its
+// length.
+struct ShownBytes {
+    std::array<std::array<char, 4>, 256> utf8{};
+    ShownBytes()
+    {
+        for (int b = 0; b < 256; ++b) {
+            char16_t c = Codepage::toUnicode(static_cast<unsigned char>(b));
+            if (c < 0x20)
+                c = static_cast<char16_t>(0x2400 + c);
+            else if (c == 0x7F)
+                c = 0x2421;
+            const QByteArray u = QString(QChar(c)).toUtf8();
+            std::copy(u.begin(), u.end(), utf8[static_cast<size_t>(b)].begin());
+            utf8[static_cast<size_t>(b)][3] = static_cast<char>(u.size());
+        }
+    }
+};
+
+// Writes a stored text of n bytes, without the blanks that fill it, as a
+// line shows it at `out`, which has room for 3 bytes for each and 16 more;
+// returns where it ends. Runs of printable ASCII are copied 16 bytes at a
+// time.
+char* writeShown(char* out, const char* bytes, qsizetype n)
 {
+    static const ShownBytes shown;
     n = trimmedLength(bytes, n);
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b >= 0x20 && b < 0x7F) {
-            out.append(static_cast<char>(b));
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    qsizetype i = 0;
+    auto one = [&] {
+        const auto& u = shown.utf8[p[i++]];
+        std::memcpy(out, u.data(), 3);
+        out += u[3];
+    };
+#if defined(__SSE2__)
+    while (i + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int printable = _mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
+        if (printable == 0xFFFF) {
+            i += 16;
+            out += 16;
             continue;
         }
-        char16_t c = Codepage::toUnicode(b);
-        if (c < 0x20)
-            c = static_cast<char16_t>(0x2400 + c);
-        else if (c == 0x7F)
-            c = 0x2421;
-        out.append(QString(QChar(c)).toUtf8());
+        const int run = __builtin_ctz(static_cast<unsigned>(~printable));
+        i += run;
+        out += run;
+        one();
     }
+#endif
+    while (i < n)
+        one();
+    return out;
 }
+
+// Sorting one category's hits in list order, on keys made once per hit
+// (TitleOrder::primaryKey) rather than comparing their TitleFields again
+// and again: the key's first 16 weights as two numbers, the rest by memcmp,
+// a shorter key first; equal keys, which only fields of the same letters
+// in the same order have, go to TitleOrder::compare, then to file order.
+// The result is the order of a stable sort by TitleOrder::less.
+class KeySort {
+public:
+    // The hits are `count` blocks of `stride` bytes from `hits`, each
+    // starting with a TitleField, in file order; order gets their indexes.
+    void sort(const char* hits, size_t count, size_t stride, std::vector<uint32_t>* order)
+    {
+        const TitleOrder& titleOrder = TitleOrder::instance();
+        keys_.clear();
+        rest_.clear();
+        for (size_t h = 0; h < count; ++h) {
+            uint8_t key[TitleOrder::kMaxKeyLength];
+            const int n = titleOrder.primaryKey(hits + h * stride, key);
+            std::fill(key + n, key + std::max(n, kHead), 0);
+            keys_.push_back({bigEndian(key), bigEndian(key + 8), static_cast<uint32_t>(rest_.size()),
+                             static_cast<uint16_t>(n), static_cast<uint32_t>(h)});
+            if (n > kHead)
+                rest_.insert(rest_.end(), key + kHead, key + n);
+        }
+        const uint8_t* rest = rest_.data();
+        std::sort(keys_.begin(), keys_.end(), [&](const Key& a, const Key& b) {
+            if (a.head != b.head)
+                return a.head < b.head;
+            if (a.head2 != b.head2)
+                return a.head2 < b.head2;
+            const int common = std::min(a.length, b.length) - kHead;
+            if (common > 0) {
+                const int c = std::memcmp(rest + a.rest, rest + b.rest, static_cast<size_t>(common));
+                if (c != 0)
+                    return c < 0;
+            }
+            if (a.length != b.length)
+                return a.length < b.length;
+            const int c = titleOrder.compare(hits + a.hit * stride, hits + b.hit * stride);
+            return c != 0 ? c < 0 : a.hit < b.hit;
+        });
+        order->resize(count);
+        for (size_t i = 0; i < count; ++i)
+            (*order)[i] = keys_[i].hit;
+    }
+
+private:
+    static constexpr int kHead = 16;
+    static uint64_t bigEndian(const uint8_t* bytes)
+    {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v = v << 8 | bytes[i];
+        return v;
+    }
+    struct Key {
+        // The first kHead weights, the first the highest byte; 0 past the key's end.
+        uint64_t head;
+        uint64_t head2;
+        uint32_t rest;  // where the weights after them start in rest_
+        uint16_t length;
+        uint32_t hit;
+    };
+    std::vector<Key> keys_;
+    std::vector<uint8_t> rest_;
+};
 
 }  // namespace
 
@@ -603,14 +709,13 @@ int listEntries(const Context& ctx, const ListOptions& options)
         return kExitFailure;
     const LooseMatcher matcher(options.text);
     const bool anyText = options.anyText || matcher.matchesAll();
-    const TitleOrder& titleOrder = TitleOrder::instance();
     int width = 0;
     for (const Category& c : CategoryTable())
         width = std::max(width, static_cast<int>(c.name().size()));
 
     constexpr qsizetype kOutputChunk = 64 << 10;
     QByteArray out;
-    out.reserve(kOutputChunk + 4096);
+    out.reserve(2 * kOutputChunk);
     // Output that cannot be written ends the command at once.
     auto write = [&](const QByteArray& bytes) {
         const Status s = ctx.out->write(bytes);
@@ -621,7 +726,10 @@ int listEntries(const Context& ctx, const ListOptions& options)
     if (options.csv)
         out += Exchange::headerRow();
     long long found = 0;
-    std::vector<char> hits;  // one category's at a time, its memory kept for the next
+    // One category's at a time, their memory kept for the next.
+    std::vector<char> hits;
+    std::vector<uint32_t> order;
+    KeySort keySort;
     for (const Category& k : CategoryTable()) {
         if (options.category >= 0 && options.category != k.panelIndex)
             continue;
@@ -659,24 +767,36 @@ int listEntries(const Context& ctx, const ListOptions& options)
                 fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(k.name(), s.message()));
             return kExitFailure;
         }
-        std::vector<long long> order(hits.size() / static_cast<size_t>(kept));
-        std::iota(order.begin(), order.end(), 0);
         const char* base = hits.data();
+        keySort.sort(base, hits.size() / static_cast<size_t>(kept), static_cast<size_t>(kept), &order);
         // A line: the category's name filled to the longest, its number
         // filled to six characters, the title.
         const QByteArray prefix = k.name().leftJustified(width).toUtf8() + ' ';
-        std::stable_sort(order.begin(), order.end(),
-                         [&](long long a, long long b) { return titleOrder.less(base + a * kept, base + b * kept); });
-        for (const long long r : order) {
-            const char* hit = base + r * kept;
-            if (options.csv)
+        const qsizetype longestLine = prefix.size() + 8 + 3 * kTitleWidth + 16 + 1;
+        for (size_t i = 0; i < order.size(); ++i) {
+            // The hits are read in list order, all over the buffer: the
+            // processor is asked for a few ahead meanwhile.
+            constexpr size_t kAhead = 8;
+            if (i + kAhead < order.size()) {
+                const char* later = base + size_t(order[i + kAhead]) * size_t(kept);
+                __builtin_prefetch(later);
+                __builtin_prefetch(later + kept - 1);
+            }
+            const char* hit = base + size_t(order[i]) * size_t(kept);
+            if (options.csv) {
                 Exchange::appendRow(out, c, hit);
-            else {
-                out += prefix;
-                out += QByteArray::number(readInt16(hit + kTitleFieldWidth)).rightJustified(6, ' ');
-                out += "  ";
-                appendShown(out, hit, kTitleWidth);
-                out += '\n';
+            } else {
+                const qsizetype at = out.size();
+                out.resize(at + longestLine);
+                char* d = std::copy(prefix.begin(), prefix.end(), out.data() + at);
+                char number[8];
+                const char* end = std::to_chars(number, number + sizeof number, readInt16(hit + kTitleFieldWidth)).ptr;
+                d = std::fill_n(d, std::max<qsizetype>(0, 6 - (end - number)), ' ');
+                d = std::copy(static_cast<const char*>(number), end, d);
+                d = std::fill_n(d, 2, ' ');
+                d = writeShown(d, hit, kTitleWidth);
+                *d++ = '\n';
+                out.resize(d - out.constData());
             }
             // Written on as it grows, in one buffer whose memory is kept.
             if (out.size() >= kOutputChunk) {
