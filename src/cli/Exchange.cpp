@@ -384,7 +384,10 @@ void appendStoredText(QByteArray& out, const char* bytes, qsizetype n)
     char* const start = out.data() + at;
     char* d = start + 1;
     bool quote = n > 0 && p[0] == ' ';
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    // One byte that is not plain ASCII, a comma or a quote among them.
+    auto one = [&]() __attribute__((always_inline))
+    {
         const unsigned char b = p[i];
         if (b >= 0x20 && b < 0x7F) {
             if (b == ',') {
@@ -410,7 +413,33 @@ void appendStoredText(QByteArray& out, const char* bytes, qsizetype n)
             for (int k = 0; k < u[3]; ++k)
                 *d++ = u[static_cast<size_t>(k)];
         }
+        ++i;
+    };
+#if defined(__SSE2__)
+    // Runs of plain ASCII are copied as they are, 16 bytes at a time; the
+    // room left for 3 bytes per byte takes the 16 stored before the run's
+    // end is known.
+    while (i + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)),
+                                                _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F)));
+        const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')),
+                                             _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
+        const int plain = _mm_movemask_epi8(_mm_andnot_si128(special, printable));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), x);
+        if (plain == 0xFFFF) {
+            i += 16;
+            d += 16;
+            continue;
+        }
+        const int run = __builtin_ctz(static_cast<unsigned>(~plain));
+        i += run;
+        d += run;
+        one();
     }
+#endif
+    while (i < n)
+        one();
     if (quote) {
         *start = '"';
         *d++ = '"';
