@@ -3,6 +3,7 @@
 // read-only catalogue: no catalogue file is ever created or changed.
 #include "Commands.h"
 #include "Exchange.h"
+#include "Workers.h"
 
 #include "store/Codepage.h"
 #include "store/Record.h"
@@ -13,6 +14,7 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -713,42 +715,112 @@ int listEntries(const Context& ctx, const ListOptions& options)
     for (const Category& c : CategoryTable())
         width = std::max(width, static_cast<int>(c.name().size()));
 
+    // Output that cannot be written ends the command at once. It goes out
+    // 64 KB at a time, so that a reader that stops early is noticed early.
     constexpr qsizetype kOutputChunk = 64 << 10;
-    QByteArray out;
-    out.reserve(2 * kOutputChunk);
-    // Output that cannot be written ends the command at once.
     auto write = [&](const QByteArray& bytes) {
-        const Status s = ctx.out->write(bytes);
-        if (!s.isOk())
-            fail(ctx, s.message());
-        return s.isOk();
+        for (qsizetype at = 0; at < bytes.size(); at += kOutputChunk) {
+            const Status s = ctx.out->write(bytes.constData() + at, std::min(kOutputChunk, bytes.size() - at));
+            if (!s.isOk()) {
+                fail(ctx, s.message());
+                return false;
+            }
+        }
+        return true;
     };
-    if (options.csv)
-        out += Exchange::headerRow();
-    long long found = 0;
-    // One category's at a time, their memory kept for the next.
-    std::vector<char> hits;
-    std::vector<uint32_t> order;
+
+    // One category's matches on their way: found by this thread, then
+    // sorted and made into lines (or rows) by a helper thread while this
+    // one reads the next category; every byte is written out by this
+    // thread, in category order. CSV rows keep whole records, so there
+    // the helper is waited for before the next category is read, and one
+    // buffer serves.
+    struct Found {
+        const Category* k = nullptr;
+        int kept = 0;  // bytes of each hit
+        std::vector<char> hits;
+        QByteArray out;
+        size_t count = 0;
+    };
+    std::array<Found, 2> founds;
+    size_t next = 0;
+    std::vector<uint32_t> order;  // the helper's
     KeySort keySort;
+    auto format = [&](Found& f) {
+        const char* base = f.hits.data();
+        const auto kept = static_cast<size_t>(f.kept);
+        f.count = f.hits.size() / kept;
+        keySort.sort(base, f.count, kept, &order);
+        f.out.resize(0);
+        // A line: the category's name filled to the longest, its number
+        // filled to six characters, the title.
+        const QByteArray prefix = f.k->name().leftJustified(width).toUtf8() + ' ';
+        const qsizetype longestLine = prefix.size() + 8 + 3 * kTitleWidth + 16 + 1;
+        for (size_t i = 0; i < order.size(); ++i) {
+            // The hits are read in list order, all over the buffer: the
+            // processor is asked for a few ahead meanwhile.
+            constexpr size_t kAhead = 8;
+            if (i + kAhead < order.size()) {
+                const char* later = base + order[i + kAhead] * kept;
+                __builtin_prefetch(later);
+                __builtin_prefetch(later + kept - 1);
+            }
+            const char* hit = base + order[i] * kept;
+            if (options.csv) {
+                Exchange::appendRow(f.out, f.k->panelIndex, hit);
+                continue;
+            }
+            const qsizetype at = f.out.size();
+            f.out.resize(at + longestLine);
+            char* d = std::copy(prefix.begin(), prefix.end(), f.out.data() + at);
+            char number[8];
+            const char* end = std::to_chars(number, number + sizeof number, readInt16(hit + kTitleFieldWidth)).ptr;
+            d = std::fill_n(d, std::max<qsizetype>(0, 6 - (end - number)), ' ');
+            d = std::copy(static_cast<const char*>(number), end, d);
+            d = std::fill_n(d, 2, ' ');
+            d = writeShown(d, hit, kTitleWidth);
+            *d++ = '\n';
+            f.out.resize(d - f.out.constData());
+        }
+    };
+    Workers helper(1);
+    Found* formatting = nullptr;
+    long long found = 0;
+    // What the helper made of the category before, to the output.
+    auto collect = [&] {
+        if (!formatting)
+            return true;
+        helper.wait();
+        const Found* f = std::exchange(formatting, nullptr);
+        found += static_cast<long long>(f->count);
+        return write(f->out);
+    };
+
+    if (options.csv && !write(Exchange::headerRow()))
+        return kExitFailure;
     for (const Category& k : CategoryTable()) {
         if (options.category >= 0 && options.category != k.panelIndex)
             continue;
+        if (options.csv && !collect())
+            return kExitFailure;
+        Found& f = founds[next];
         const int c = k.panelIndex;
         const LayoutInfo& li = k.info();
         Status s = cat.openAndCount(c, Catalogue::kShownSlot);
         // What each hit needs to be sorted and shown: its TitleField and its
         // number for a line, the whole record for a CSV row.
-        const int kept = options.csv ? k.recordLength : kTitleFieldWidth + 2;
-        hits.clear();
+        f.k = &k;
+        f.kept = options.csv ? k.recordLength : kTitleFieldWidth + 2;
+        f.hits.clear();
         auto take = [&](const char* rec) {
             const int number = readInt16(rec + li.number);
             if (number < options.numberFrom || number > options.numberTo)
                 return;
             if (options.csv) {
-                hits.insert(hits.end(), rec, rec + kept);
+                f.hits.insert(f.hits.end(), rec, rec + f.kept);
             } else {
-                hits.insert(hits.end(), rec, rec + kTitleFieldWidth);
-                hits.insert(hits.end(), rec + li.number, rec + li.number + 2);
+                f.hits.insert(f.hits.end(), rec, rec + kTitleFieldWidth);
+                f.hits.insert(f.hits.end(), rec + li.number, rec + li.number + 2);
             }
         };
         if (s.isOk() && anyText) {
@@ -763,53 +835,22 @@ int listEntries(const Context& ctx, const ListOptions& options)
         }
         cat.CloseFile(Catalogue::kShownSlot);
         if (!s.isOk()) {
-            if (write(out))
+            if (collect())
                 fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(k.name(), s.message()));
             return kExitFailure;
         }
-        const char* base = hits.data();
-        keySort.sort(base, hits.size() / static_cast<size_t>(kept), static_cast<size_t>(kept), &order);
-        // A line: the category's name filled to the longest, its number
-        // filled to six characters, the title.
-        const QByteArray prefix = k.name().leftJustified(width).toUtf8() + ' ';
-        const qsizetype longestLine = prefix.size() + 8 + 3 * kTitleWidth + 16 + 1;
-        for (size_t i = 0; i < order.size(); ++i) {
-            // The hits are read in list order, all over the buffer: the
-            // processor is asked for a few ahead meanwhile.
-            constexpr size_t kAhead = 8;
-            if (i + kAhead < order.size()) {
-                const char* later = base + size_t(order[i + kAhead]) * size_t(kept);
-                __builtin_prefetch(later);
-                __builtin_prefetch(later + kept - 1);
-            }
-            const char* hit = base + size_t(order[i]) * size_t(kept);
-            if (options.csv) {
-                Exchange::appendRow(out, c, hit);
-            } else {
-                const qsizetype at = out.size();
-                out.resize(at + longestLine);
-                char* d = std::copy(prefix.begin(), prefix.end(), out.data() + at);
-                char number[8];
-                const char* end = std::to_chars(number, number + sizeof number, readInt16(hit + kTitleFieldWidth)).ptr;
-                d = std::fill_n(d, std::max<qsizetype>(0, 6 - (end - number)), ' ');
-                d = std::copy(static_cast<const char*>(number), end, d);
-                d = std::fill_n(d, 2, ' ');
-                d = writeShown(d, hit, kTitleWidth);
-                *d++ = '\n';
-                out.resize(d - out.constData());
-            }
-            // Written on as it grows, in one buffer whose memory is kept.
-            if (out.size() >= kOutputChunk) {
-                if (!write(out))
-                    return kExitFailure;
-                out.resize(0);
-            }
-        }
-        found += static_cast<long long>(order.size());
+        if (!collect())
+            return kExitFailure;
+        helper.start([&format, &f](int) { format(f); }, 1);
+        formatting = &f;
+        if (!options.csv)
+            next ^= 1;
     }
-    if (found == 0 && !options.csv)
-        out += "Nessun elemento trovato.\n";
-    return write(out) ? kExitOk : kExitFailure;
+    if (!collect())
+        return kExitFailure;
+    if (found == 0 && !options.csv && !write("Nessun elemento trovato.\n"))
+        return kExitFailure;
+    return kExitOk;
 }
 
 }  // namespace Cli
