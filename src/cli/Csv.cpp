@@ -1,5 +1,8 @@
 #include "Csv.h"
 
+#include <algorithm>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -200,8 +203,19 @@ bool Reader::wholeRow(Row* row)
     const char* const end = buffer_.constData() + buffer_.size();
     const char* p = begin;
     long long breaks = 0;  // line breaks inside quotes
+    // The fields' bytes go into the row's data through a cursor, its
+    // memory grown only when a row is longer than any before it.
+    QByteArray& data = row->data;
+    data.resize(data.capacity());
+    qsizetype at = 0;
+    auto put = [&](const char* from, qsizetype n) {
+        if (at + n > data.size())
+            data.resize(std::max(2 * data.size(), at + n + 256));
+        std::memcpy(data.data() + at, from, static_cast<size_t>(n));
+        at += n;
+    };
     auto giveUp = [&] {
-        row->data.truncate(0);
+        data.truncate(0);
         row->ends.clear();
         return false;
     };
@@ -212,18 +226,17 @@ bool Reader::wholeRow(Row* row)
                 const char* q = findAny(p, end, '"', '"', '\r', '\n');
                 if (end - q < 2)
                     return giveUp();
-                row->data.append(p, q - p);
+                put(p, q - p + (*q != '"'));  // a line break is the field's
                 p = q + 1;
                 if (*q == '"') {
                     if (*p != '"')
                         break;
-                    row->data.append('"');
+                    put(p, 1);
                     ++p;
                     continue;
                 }
                 if (*q == '\n' || *p != '\n')
                     ++breaks;
-                row->data.append(*q);
             }
             if (*p != separator_ && *p != '\r' && *p != '\n')
                 return giveUp();
@@ -231,10 +244,10 @@ bool Reader::wholeRow(Row* row)
             const char* q = findAny(p, end, separator_, '"', '\r', '\n');
             if (q == end || *q == '"')
                 return giveUp();
-            row->data.append(p, q - p);
+            put(p, q - p);
             p = q;
         }
-        row->ends.push_back(row->data.size());
+        row->ends.push_back(at);
         if (*p == separator_) {
             ++p;
             continue;
@@ -242,6 +255,7 @@ bool Reader::wholeRow(Row* row)
         if (*p == '\r' && end - p < 2)
             return giveUp();
         p += *p == '\r' && p[1] == '\n' ? 2 : 1;
+        data.truncate(at);
         pos_ += p - begin;
         line_ += breaks + 1;
         return true;

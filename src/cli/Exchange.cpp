@@ -193,6 +193,13 @@ char32_t utf8Character(const unsigned char* p, qsizetype n, int* length)
 // UTF-8, or that is longer than the field (blanks beyond it aside).
 bool storeText(QByteArrayView cell, bool windows1252, char* field, int width)
 {
+    // The bytes of the characters below U+0100, most of those a text holds.
+    static const auto latin = [] {
+        std::array<short, 256> t{};
+        for (char32_t u = 0; u < 256; ++u)
+            t[u] = static_cast<short>(Codepage::byteOf(u));
+        return t;
+    }();
     const auto* p = reinterpret_cast<const unsigned char*>(cell.data());
     const qsizetype n = cell.size();
     qsizetype i = 0;
@@ -207,19 +214,20 @@ bool storeText(QByteArrayView cell, bool windows1252, char* field, int width)
     };
     while (i < n) {
 #if defined(__SSE2__)
-        // Runs of ASCII without line breaks are copied as they are, 16 bytes at a time.
-        while (i + 16 <= n && w + 16 <= width) {
+        // Runs of ASCII without line breaks are copied as they are, 16
+        // bytes at a time; the byte that ends a run goes the long way.
+        if (i + 16 <= n && w + 16 <= width) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')),
                                                 _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
-            if ((_mm_movemask_epi8(x) | _mm_movemask_epi8(breaks)) != 0)
-                break;
+            const int stops = _mm_movemask_epi8(x) | _mm_movemask_epi8(breaks);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(field + w), x);
-            i += 16;
-            w += 16;
+            const int run = stops == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(stops));
+            i += run;
+            w += run;
+            if (run == 16)
+                continue;
         }
-        if (i >= n)
-            break;
 #endif
         const unsigned char b = p[i];
         if (b == '\r' || b == '\n') {
@@ -239,7 +247,11 @@ bool storeText(QByteArrayView cell, bool windows1252, char* field, int width)
         if (c == char32_t(-1))
             return false;
         i += length;
-        const int byte = c == kCrSymbol ? '\r' : c == kLfSymbol ? '\n' : c == kNulSymbol ? 0 : Codepage::byteOf(c);
+        const int byte = c < 256           ? latin[c]
+                         : c == kCrSymbol  ? '\r'
+                         : c == kLfSymbol  ? '\n'
+                         : c == kNulSymbol ? 0
+                                           : Codepage::byteOf(c);
         if (byte < 0 || !put(static_cast<unsigned char>(byte)))
             return false;
     }
@@ -492,7 +504,12 @@ int recordFromRow(const Csv::Row& row, const Columns& columns, bool windows1252,
     static const CategoryNames names;
     if (!row.errors.isEmpty() || row.count() < columns.named)
         return -1;
-    for (int i = 0; i < row.count(); ++i)
+    // Every field no column names holds nothing but blanks. Where the header
+    // names a column in every field up to its last one, those are the
+    // fields after it.
+    const auto present = static_cast<int>(
+        std::count_if(columns.at.begin(), columns.at.end(), [](int at) { return at >= 0; }));
+    for (int i = present == columns.named ? columns.named : 0; i < row.count(); ++i)
         if (columns.columnAt(i) < 0 && !allBlank(row.field(i)))
             return -1;
     auto cell = [&](int column) {
