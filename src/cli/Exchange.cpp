@@ -1,5 +1,6 @@
 #include "Exchange.h"
 
+#include "ByteRuns.h"
 #include "Csv.h"
 #include "store/Codepage.h"
 #include "store/Record.h"
@@ -11,10 +12,6 @@
 #include <charconv>
 #include <cstring>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Exchange {
 
@@ -217,12 +214,7 @@ bool storeText(QByteArrayView cell, bool windows1252, char* field, int width)
         // Runs of ASCII without line breaks are copied as they are, 16
         // bytes at a time; the byte that ends a run goes the long way.
         if (i + 16 <= n && w + 16 <= width) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')),
-                                                _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
-            const int stops = _mm_movemask_epi8(x) | _mm_movemask_epi8(breaks);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(field + w), x);
-            const int run = stops == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(stops));
+            const int run = ByteRuns::copy16(p + i, field + w, ByteRuns::AsciiBut{'\r', '\n'});
             i += run;
             w += run;
             if (run == 16)
@@ -427,31 +419,10 @@ void appendStoredText(QByteArray& out, const char* bytes, qsizetype n)
         }
         ++i;
     };
-#if defined(__SSE2__)
     // Runs of plain ASCII are copied as they are, 16 bytes at a time; the
     // room left for 3 bytes per byte takes the 16 stored before the run's
     // end is known.
-    while (i + 16 <= n) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)),
-                                                _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F)));
-        const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')),
-                                             _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
-        const int plain = _mm_movemask_epi8(_mm_andnot_si128(special, printable));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), x);
-        if (plain == 0xFFFF) {
-            i += 16;
-            d += 16;
-            continue;
-        }
-        const int run = __builtin_ctz(static_cast<unsigned>(~plain));
-        i += run;
-        d += run;
-        one();
-    }
-#endif
-    while (i < n)
-        one();
+    ByteRuns::copyRuns(p, i, n, d, ByteRuns::PrintableBut{',', '"'}, one);
     if (quote) {
         *start = '"';
         *d++ = '"';

@@ -1,6 +1,7 @@
 // list: the entries that answer a question ("what was in issue 45?"), in
 // list order, as plain lines or as the export's CSV rows. Reads through a
 // read-only catalogue: no catalogue file is ever created or changed.
+#include "ByteRuns.h"
 #include "Commands.h"
 #include "Exchange.h"
 #include "Workers.h"
@@ -613,25 +614,7 @@ char* writeShown(char* out, const char* bytes, qsizetype n)
         std::memcpy(out, u.data(), 3);
         out += u[3];
     };
-#if defined(__SSE2__)
-    while (i + 16 <= n) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int printable = _mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), x);
-        if (printable == 0xFFFF) {
-            i += 16;
-            out += 16;
-            continue;
-        }
-        const int run = __builtin_ctz(static_cast<unsigned>(~printable));
-        i += run;
-        out += run;
-        one();
-    }
-#endif
-    while (i < n)
-        one();
+    ByteRuns::copyRuns(p, i, n, out, ByteRuns::PrintableBut{0, 0}, one);
     return out;
 }
 
