@@ -620,7 +620,7 @@ private:
         if (!staging_)
             return Status::ok();
         if (how.lasting) {
-            if (run_.cat == cat && run_.begin + run_.bytes == record) {
+            if (run_.cat == cat && run_.begin + run_.bytes == record && run_.bytes + len <= kBlockBytes) {
                 run_.bytes += len;
                 return Status::ok();
             }
