@@ -301,27 +301,40 @@ TEST(Import, RowsOfCategoriesInTurnKeepTheirOrder)
 
 // A full category of made-up records: texts of every length up to their
 // widths, every byte value in them (line breaks and the bytes the code page
-// leaves undefined most of all), any number and flag; tags in step.
-QByteArray fullCategory(int cat)
-{
-    const Category& c = category(cat);
-    const LayoutInfo& li = c.info();
-    const QByteArray common = "aeiou rstln AEIOU,\"\r\n\x81\x90\xE0\xE8\x80\x96";
-    quint64 state = 0x9E3779B97F4A7C15ull * static_cast<quint64>(cat + 1);
-    auto next = [&] {  // xorshift64*
+// leaves undefined most of all), any number and flag; tags in step. Texts
+// are cut from a pool of such bytes at places drawn at random.
+// xorshift64*: the same numbers everywhere, fast enough for a full catalogue.
+struct Numbers {
+    quint64 state;
+    quint64 next()
+    {
         state ^= state >> 12;
         state ^= state << 25;
         state ^= state >> 27;
         return state * 0x2545F4914F6CDD1Dull;
-    };
+    }
+};
+
+QByteArray fullCategory(int cat)
+{
+    const Category& c = category(cat);
+    const LayoutInfo& li = c.info();
+    static const QByteArray pool = [] {
+        const QByteArray common = "aeiou rstln AEIOU,\"\r\n\x81\x90\xE0\xE8\x80\x96";
+        Numbers n{1};
+        QByteArray p(1 << 16, Qt::Uninitialized);
+        for (char& b : p) {
+            const quint64 r = n.next();
+            b = r % 16 == 0 ? static_cast<char>(r >> 8) : common[static_cast<qsizetype>((r >> 8) % common.size())];
+        }
+        return p;
+    }();
+    Numbers n{0x9E3779B97F4A7C15ull * static_cast<quint64>(cat + 1)};
+    auto next = [&] { return n.next(); };
     auto text = [&](char* field, int width, int usual) {
         const quint64 r = next();
         const int length = r % 8 == 0 ? width : r % 8 == 1 ? 0 : static_cast<int>((r >> 3) % quint64(usual));
-        for (int i = 0; i < length; ++i) {
-            const quint64 b = next();
-            field[i] = b % 4 == 0 ? static_cast<char>(b >> 8)
-                                  : common[static_cast<qsizetype>((b >> 8) % common.size())];
-        }
+        std::memcpy(field, pool.constData() + (r >> 20) % quint64(pool.size() - width), static_cast<size_t>(length));
     };
     QByteArray out(qsizetype(kMaxRecords) * c.recordLength, ' ');
     for (int i = 0; i < kMaxRecords; ++i) {
