@@ -3,7 +3,6 @@
 // ever created or changed.
 #include "Commands.h"
 #include "Exchange.h"
-#include "Workers.h"
 
 #include "store/Codepage.h"
 #include "store/Record.h"
@@ -12,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <array>
 #include <numeric>
 #include <vector>
 
@@ -40,59 +38,24 @@ private:
     QByteArray buffer_;
 };
 
-// The CSV of the categories, in file order. The files are read and the
-// output written on this thread, in the same order as ever, while a helper
-// thread turns the block just read into rows: each block's conversion runs
-// during the reading of the next and the writing of the one before.
 Status writeCsv(Catalogue& cat, const std::vector<int>& cats, Writer& w)
 {
-    // A block of records as read, then its rows.
-    struct Piece {
-        int cat = -1;
-        std::vector<char> records;  // whole records, as read
-        QByteArray rows;
-    };
-    std::array<Piece, 2> pieces;
-    size_t next = 0;
-    Workers helper(1);
-    Piece* converting = nullptr;
-    Status written;
-    // The rows of the block being converted, once they are, to the writer.
-    auto collect = [&] {
-        if (!converting)
-            return;
-        helper.wait();
-        w.buffer() += converting->rows;
-        converting = nullptr;
-        if (written.isOk())
-            written = w.flushIfFull();
-    };
     w.buffer() += Exchange::headerRow();
     for (const int c : cats) {
-        const int len = category(c).recordLength;
         Status s = cat.openAndCount(c, Catalogue::kShownSlot);
+        Status written;
         if (s.isOk())
-            s = cat.scanRecordBlocks(Catalogue::kShownSlot, cat.fileRecords(c),
-                                     [&](long long, const char* records, qint64 count) {
-                                         Piece& p = pieces[next];
-                                         next ^= 1;
-                                         p.cat = c;
-                                         p.records.assign(records, records + count * len);
-                                         collect();
-                                         helper.start(
-                                             [&p, len](int) {
-                                                 p.rows.resize(0);
-                                                 for (size_t at = 0; at < p.records.size(); at += size_t(len))
-                                                     Exchange::appendRow(p.rows, p.cat, p.records.data() + at);
-                                             },
-                                             1);
-                                         converting = &p;
-                                     });
+            s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* record) {
+                Exchange::appendRow(w.buffer(), c, record);
+                if (written.isOk())
+                    written = w.flushIfFull();
+            });
+        if (s.isOk())
+            s = written;
         if (!s.isOk())
             return s;
     }
-    collect();
-    return written.isOk() ? w.flush() : written;
+    return w.flush();
 }
 
 // ---- HTML ----
