@@ -171,6 +171,7 @@ TitleOrder::TitleOrder()
                 w.primary[0] = static_cast<uint8_t>(g.primary);
                 w.secondary[0] = classWeight(classes[c].rank);
                 primary_[b] = w.primary[0];
+                letter_[b] = w.primary[0];
                 secondary_[b] = w.secondary[0];
             }
         }
@@ -281,6 +282,10 @@ int TitleOrder::primaryKey(const char* titleField, uint8_t* out) const
     const auto* t = reinterpret_cast<const unsigned char*>(titleField);
     int n = 0;
     auto put = [&](unsigned char b) {
+        if (const uint8_t letter = letter_[b]) {
+            out[n++] = letter;
+            return;
+        }
         const Weights& w = weights_[b];
         for (int i = 0; i < w.count; ++i)
             out[n++] = w.primary[static_cast<size_t>(i)];

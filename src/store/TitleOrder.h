@@ -85,6 +85,9 @@ private:
     // For the characters that are one letter, which is nearly every title
     // all the way: their weights. primary_ 0 marks the others.
     std::array<uint8_t, 256> primary_{};
+    // The primary weight of each character that is one letter, 0 for the
+    // others (primary_ without its exceptions): primaryKey's quick step.
+    std::array<uint8_t, 256> letter_{};
     std::array<uint16_t, 256> secondary_{};
     // Every character's weights, in the order the collator reads them.
     std::array<Weights, 256> weights_{};
