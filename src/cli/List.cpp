@@ -643,7 +643,7 @@ public:
                 rest_.insert(rest_.end(), key + kHead, key + n);
         }
         const uint8_t* rest = rest_.data();
-        std::sort(keys_.begin(), keys_.end(), [&](const Key& a, const Key& b) {
+        auto less = [&](const Key& a, const Key& b) {
             if (a.head != b.head)
                 return a.head < b.head;
             if (a.head2 != b.head2)
@@ -658,10 +658,24 @@ public:
                 return a.length < b.length;
             const int c = titleOrder.compare(hits + a.hit * stride, hits + b.hit * stride);
             return c != 0 ? c < 0 : a.hit < b.hit;
-        });
+        };
+        // By the first weight first, counting; then each group of one first
+        // weight on the whole comparison.
+        std::array<uint32_t, 257> starts{};
+        for (const Key& k : keys_)
+            ++starts[(k.head >> 56) + 1];
+        for (size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        std::array<uint32_t, 256> at;
+        std::copy(starts.begin(), starts.end() - 1, at.begin());
+        grouped_.resize(keys_.size());
+        for (const Key& k : keys_)
+            grouped_[at[k.head >> 56]++] = k;
+        for (size_t b = 0; b + 1 < starts.size(); ++b)
+            std::sort(grouped_.begin() + starts[b], grouped_.begin() + starts[b + 1], less);
         order->resize(count);
         for (size_t i = 0; i < count; ++i)
-            (*order)[i] = keys_[i].hit;
+            (*order)[i] = grouped_[i].hit;
     }
 
 private:
@@ -682,6 +696,7 @@ private:
         uint32_t hit;
     };
     std::vector<Key> keys_;
+    std::vector<Key> grouped_;
     std::vector<uint8_t> rest_;
 };
 
