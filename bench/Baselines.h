@@ -12,8 +12,8 @@ namespace Baselines {
 // (NAME=value) are added to the environment. Negative when it cannot be
 // started or fails. (The output goes to a real file: grep stops at its first
 // match when it sees its output is /dev/null.) `peakKb`, when given, gets
-// the command's peak resident memory in kB (its VmHWM, as the kernel
-// reports it to the parent).
+// the command's peak resident memory in kB (its VmHWM, read every 2 ms
+// while it runs; -1 when none could be read).
 double runCommand(const QStringList& argv, const QString& output, const QStringList& env = {},
                   long long* peakKb = nullptr);
 
