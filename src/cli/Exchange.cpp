@@ -40,13 +40,6 @@ const Utf8Table& utf8()
     return table;
 }
 
-void appendNumber(QByteArray& out, qint16 v)
-{
-    char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int>(v)).ptr;
-    out.append(digits, end - digits);
-}
-
 // ---- Import's quick reading (recordFromRow) ----
 //
 // Every function below declines (false, -1, nothing) what it does not read
@@ -376,16 +369,17 @@ QString categoryNames()
     return names.join(QStringLiteral(", "));
 }
 
-void appendStoredText(QByteArray& out, const char* bytes, qsizetype n)
+namespace {
+
+// appendStoredText at `start`, which has room for 2 + 3 * n bytes; returns
+// where the field ends.
+char* writeStoredText(char* const start, const char* bytes, qsizetype n)
 {
     n = trimmedLength(bytes, n);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const auto& table = utf8().bytes;
     // Written one place to the right of where it goes, leaving room for an
     // opening quote; at most 3 bytes for each byte, 2 for a quote.
-    const qsizetype at = out.size();
-    out.resize(at + 2 + 3 * n);
-    char* const start = out.data() + at;
     char* d = start + 1;
     bool quote = n > 0 && p[0] == ' ';
     qsizetype i = 0;
@@ -426,11 +420,19 @@ void appendStoredText(QByteArray& out, const char* bytes, qsizetype n)
     if (quote) {
         *start = '"';
         *d++ = '"';
-        out.resize(d - out.constData());
-    } else {
-        std::memmove(start, start + 1, static_cast<size_t>(d - start - 1));
-        out.resize(d - out.constData() - 1);
+        return d;
     }
+    std::memmove(start, start + 1, static_cast<size_t>(d - start - 1));
+    return d - 1;
+}
+
+}  // namespace
+
+void appendStoredText(QByteArray& out, const char* bytes, qsizetype n)
+{
+    const qsizetype at = out.size();
+    out.resize(at + 2 + 3 * n);
+    out.resize(writeStoredText(out.data() + at, bytes, n) - out.constData());
 }
 
 void appendRow(QByteArray& out, int cat, const char* record)
@@ -443,31 +445,37 @@ void appendRow(QByteArray& out, int cat, const char* record)
         }
         return n;
     }();
-    const Category& c = category(cat);
-    const LayoutInfo& li = c.info();
-    out.append(names[static_cast<size_t>(cat)]);
-    appendStoredText(out, record, kTitleWidth);
-    out.append(',');
-    appendNumber(out, readInt16(record + li.number));
-    out.append(',');
+    // The row is written through a cursor into room for the longest one
+    // (every text three bytes a byte and quoted, every number six
+    // characters, the flag's cell seven) and cut to its length once.
+    constexpr qsizetype kLongestRow = 3 * (kTitleWidth + kPublisherWidth + kNoteWidth) + 3 * 2 + 2 * 6 + 7 + 6 + 2;
+    const QByteArray& name = names[static_cast<size_t>(cat)];
+    const LayoutInfo& li = category(cat).info();
+    const qsizetype at = out.size();
+    out.resize(at + name.size() + kLongestRow);
+    char* d = std::copy(name.begin(), name.end(), out.data() + at);
+    auto number = [&](int offset) { d = std::to_chars(d, d + 6, static_cast<int>(readInt16(record + offset))).ptr; };
+    d = writeStoredText(d, record, kTitleWidth);
+    *d++ = ',';
+    number(li.number);
+    *d++ = ',';
     if (li.hasVote())
-        appendNumber(out, readInt16(record + li.vote));
-    out.append(',');
+        number(li.vote);
+    *d++ = ',';
     if (li.hasPublisher())
-        appendStoredText(out, record + li.publisher, kPublisherWidth);
-    out.append(',');
-    appendStoredText(out, record + li.note, kNoteWidth);
-    out.append(',');
+        d = writeStoredText(d, record + li.publisher, kPublisherWidth);
+    *d++ = ',';
+    d = writeStoredText(d, record + li.note, kNoteWidth);
+    *d++ = ',';
     if (li.hasFlag()) {
         const qint16 flag = readInt16(record + li.flag);
-        if (flag == -1)
-            out.append("s\xC3\xAC", 3);
-        else if (flag == 0)
-            out.append("no", 2);
-        else
-            out.append(flagCell(flag));
+        const QByteArray other = flag == -1 || flag == 0 ? QByteArray() : flagCell(flag);
+        const QByteArrayView cell = flag == -1 ? QByteArrayView("s\xC3\xAC") : flag == 0 ? QByteArrayView("no") : other;
+        d = std::copy(cell.begin(), cell.end(), d);
     }
-    out.append("\r\n", 2);
+    *d++ = '\r';
+    *d++ = '\n';
+    out.resize(d - out.constData());
 }
 
 int recordFromRow(const Csv::Row& row, const Columns& columns, bool windows1252, char* record)
