@@ -10,13 +10,14 @@
 #include <QFile>
 #include <QListWidget>
 #include <QStringDecoder>
+#include <algorithm>
 #include <vector>
 
 extern char** environ;
 
 namespace Baselines {
 
-double runCommand(const QStringList& argv, const QString& output, const QStringList& env)
+double runCommand(const QStringList& argv, const QString& output, const QStringList& env, long long* peakKb)
 {
     std::vector<QByteArray> argBytes;
     for (const QString& a : argv)
@@ -50,7 +51,25 @@ double runCommand(const QStringList& argv, const QString& output, const QStringL
     if (rc != 0)
         return -1;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    if (peakKb) {
+        // The child's own high-water mark, read while it runs: what the
+        // kernel reports at its end (ru_maxrss) counts this process's memory
+        // too, which the spawned child shared until it started the command.
+        *peakKb = -1;
+        const QByteArray statusFile = "/proc/" + QByteArray::number(pid) + "/status";
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            QFile f(QString::fromLatin1(statusFile));
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray text = f.readAll();
+                const qsizetype at = text.indexOf("VmHWM:");
+                if (at >= 0)
+                    *peakKb = std::max(*peakKb, text.mid(at + 6).trimmed().split(' ').value(0).toLongLong());
+            }
+            usleep(2000);
+        }
+    } else {
+        while (waitpid(pid, &status, 0) < 0) {
+        }
     }
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     // grep -c answers 1 when nothing matched; anything else is a failure.

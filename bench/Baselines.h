@@ -11,8 +11,11 @@ namespace Baselines {
 // milliseconds it took, start of the process included. `env` entries
 // (NAME=value) are added to the environment. Negative when it cannot be
 // started or fails. (The output goes to a real file: grep stops at its first
-// match when it sees its output is /dev/null.)
-double runCommand(const QStringList& argv, const QString& output, const QStringList& env = {});
+// match when it sees its output is /dev/null.) `peakKb`, when given, gets
+// the command's peak resident memory in kB (its VmHWM, read every 2 ms
+// while it runs; -1 when none could be read).
+double runCommand(const QStringList& argv, const QString& output, const QStringList& env = {},
+                  long long* peakKb = nullptr);
 
 // Fills a shown QListWidget, sorting on, item by item with the TitleFields of
 // a category file decoded from windows-1252, then paints it. Milliseconds;

@@ -14,6 +14,9 @@ constexpr unsigned kSeed = 19971031u;
 // and a text that occurs in none of them.
 inline const char* const kCommonWord = "drago";
 inline const char* const kMissingWord = "qxzwv";
+// A word more than 300,000 of the catalogue's 557,039 entries hold somewhere
+// in title, publisher or note.
+inline const char* const kFrequentWord = "con";
 
 // Writes `records` entries of category `cat` to `path` (replacing it through a
 // temporary file and a rename, so a program holding the old file open keeps

@@ -3,8 +3,12 @@
 // in the same run on the same files. It asserts nothing: the figures are for
 // people to read.
 //
-//   discario_bench [--runs N] [--scratch DIR] [--keep]
+//   discario_bench [--runs N] [--scratch DIR] [--keep] [--only TEXT]...
 //   discario_bench --memory-child DIR     (used by the benchmark itself)
+//
+// --only measures only the operations whose names hold TEXT (letter case
+// aside; given several times, any of them), so a few rows can be timed
+// quickly; the catalogue is generated all the same.
 //
 // Every operation runs through the program's own code paths on the real
 // widgets (offscreen platform); where it fills a list, the list is painted
@@ -48,6 +52,9 @@
 namespace {
 
 constexpr int kFull = kMaxRecords;
+
+// The window's memory figure, by the name --only finds it.
+const QString kWindowMemory = QStringLiteral("Peak memory (VmHWM), every tab visited");
 
 // Which categories each operation works on; Review: start-up, remove.
 constexpr int kMoveFrom = kPreview;
@@ -114,6 +121,8 @@ struct Figure {
     QString baselineName;
     double baselineMs = -1;
     double target = 0;  // the ratio to stay at or under
+    // A peak of memory: `ms` holds megabytes and `target` the most allowed.
+    bool memory = false;
 };
 
 void printTable(const std::vector<Figure>& figures)
@@ -130,6 +139,18 @@ void printTable(const std::vector<Figure>& figures)
     for (const Figure& f : figures) {
         if (f.ms < 0) {
             out(QStringLiteral("%1 not measured (%2)").arg(f.operation, -50).arg(f.why));
+            continue;
+        }
+        if (f.memory) {
+            out(QStringLiteral("%1 %2  %3 %4 %5 %6  %7")
+                    .arg(f.operation, -50)
+                    .arg(f.ms, 9, 'f', 1)
+                    .arg(QStringLiteral("MB, peak resident (VmHWM)"), -38)
+                    .arg(QString(), 9)
+                    .arg(QString(), 7)
+                    .arg(QStringLiteral("<=") + QString::number(f.target, 'f', 0), 7)
+                    .arg(f.ms <= f.target ? QStringLiteral("yes")
+                                          : QStringLiteral("NO (%1 MB over)").arg(f.ms - f.target, 0, 'f', 1)));
             continue;
         }
         const QString base = f.baselineMs < 0 ? QStringLiteral("?") : QString::number(f.baselineMs, 'f', 1);
@@ -151,7 +172,10 @@ void printTable(const std::vector<Figure>& figures)
 
 class Bench {
 public:
-    Bench(QString scratch, int runs) : scratch_(std::move(scratch)), runs_(runs) {}
+    Bench(QString scratch, int runs, QStringList only)
+        : scratch_(std::move(scratch)), runs_(runs), only_(std::move(only))
+    {
+    }
 
     int run(const QString& self, bool keep);
 
@@ -176,10 +200,16 @@ private:
     using Timed = std::function<double()>;  // milliseconds; negative when it did not happen
     using Step = std::function<void()>;
 
+    // Whether the operation is one of those asked for (--only); all are
+    // when none was named.
+    bool wanted(const QString& operation) const;
+
     // Runs `timed` once uncounted, then runs_ times; `before` and `after` run
     // around every run, outside the clock. The baseline runs right after each
-    // run of the operation, so both see the same load on the machine.
-    std::optional<Medians> series(const Step& before, const Timed& timed, const Step& after, const Timed& baseline);
+    // run of the operation, so both see the same load on the machine. Runs
+    // nothing, and gives nothing, for an operation not asked for.
+    std::optional<Medians> series(const QString& operation, const Step& before, const Timed& timed, const Step& after,
+                                  const Timed& baseline);
 
     // The baselines.
     Timed grep(const char* text) const;
@@ -194,18 +224,32 @@ private:
     void measureList();
 
     void add(QString operation, std::optional<Medians> m, const QString& why, QString baselineName, double target);
+    // A row of peak memory: kB (negative when not measured), target in MB.
+    void addMemory(QString operation, long long kb, const QString& why, double targetMb);
 
     QString scratch_;
     int runs_;
+    QStringList only_;  // parts of the names of the operations to measure; empty: all
     std::vector<Figure> figures_;
-    double cat17_ = -1;
     long long fullKb_ = -1;
     long long emptyKb_ = -1;
 };
 
-std::optional<Bench::Medians> Bench::series(const Step& before, const Timed& timed, const Step& after,
-                                            const Timed& baseline)
+bool Bench::wanted(const QString& operation) const
 {
+    if (only_.isEmpty())
+        return true;
+    for (const QString& part : only_)
+        if (operation.contains(part, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+std::optional<Bench::Medians> Bench::series(const QString& operation, const Step& before, const Timed& timed,
+                                            const Step& after, const Timed& baseline)
+{
+    if (!wanted(operation))
+        return std::nullopt;
     std::vector<double> times;
     std::vector<double> baselines;
     for (int i = 0; i <= runs_; ++i) {
@@ -234,6 +278,8 @@ std::optional<Bench::Medians> Bench::series(const Step& before, const Timed& tim
 
 void Bench::add(QString operation, std::optional<Medians> m, const QString& why, QString baselineName, double target)
 {
+    if (!wanted(operation))
+        return;
     Figure f;
     f.operation = std::move(operation);
     f.ms = m ? m->ms : -1;
@@ -241,6 +287,19 @@ void Bench::add(QString operation, std::optional<Medians> m, const QString& why,
     f.baselineName = std::move(baselineName);
     f.baselineMs = m ? m->baselineMs : -1;
     f.target = target;
+    figures_.push_back(f);
+}
+
+void Bench::addMemory(QString operation, long long kb, const QString& why, double targetMb)
+{
+    if (!wanted(operation))
+        return;
+    Figure f;
+    f.operation = std::move(operation);
+    f.ms = kb < 0 ? -1 : double(kb) / 1024;
+    f.why = why;
+    f.target = targetMb;
+    f.memory = true;
     figures_.push_back(f);
 }
 
@@ -279,6 +338,8 @@ Bench::Timed Bench::copyAndFill(int cat) const
 
 void Bench::measureMemory(const QString& self)
 {
+    if (!wanted(kWindowMemory))
+        return;
     auto child = [&](const QString& folder) -> long long {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -299,11 +360,12 @@ void Bench::measureMemory(const QString& self)
 // Reading every file once, for scale.
 void Bench::measureReading()
 {
+    const QString name = QStringLiteral("Reading the 17 files once (cat to /dev/null)");
     const QStringList argv = QStringList{QStringLiteral("cat")} + allFiles();
     const std::optional<Medians> m = series(
-        {}, [&] { return Baselines::runCommand(argv, QStringLiteral("/dev/null")); }, {}, {});
-    cat17_ = m ? m->ms : -1;
-    out(QStringLiteral("Reading the 17 files once (cat to /dev/null): %1 ms").arg(cat17_, 0, 'f', 1));
+        name, {}, [&] { return Baselines::runCommand(argv, QStringLiteral("/dev/null")); }, {}, {});
+    if (m)
+        out(QStringLiteral("%1: %2 ms").arg(name).arg(m->ms, 0, 'f', 1));
 }
 
 // The window as a user sees it, on the generated catalogue; every message box
@@ -343,12 +405,14 @@ void Bench::measureForm()
     auto* searchText = form->findChild<QLineEdit*>(QStringLiteral("fndatxt1"));
     for (const bool hit : {true, false}) {
         const QString text = QString::fromLatin1(hit ? BenchCatalogue::kCommonWord : BenchCatalogue::kMissingWord);
+        const QString name = hit ? QStringLiteral("Search all, \"%1\" (matches in every category)").arg(text)
+                                 : QStringLiteral("Search all, \"%1\" (matches nothing)").arg(text);
         QString why = QStringLiteral("the search box fndatxt1 was not found");
         std::optional<Medians> ms;
         if (searchText) {
             searchText->setText(text);
             ms = series(
-                {},
+                name, {},
                 [&]() -> double {
                     clock.start();
                     search->search();
@@ -361,48 +425,50 @@ void Bench::measureForm()
                 {}, grep(hit ? BenchCatalogue::kCommonWord : BenchCatalogue::kMissingWord));
             why = QStringLiteral("the report was not the expected one: \"%1\"").arg(search->report().left(60));
         }
-        add(hit ? QStringLiteral("Search all, \"%1\" (matches in every category)").arg(text)
-                : QStringLiteral("Search all, \"%1\" (matches nothing)").arg(text),
-            ms, why, QStringLiteral("grep -c -i -F -a, 17 files"), 0.3);
+        add(name, ms, why, QStringLiteral("grep -c -i -F -a, 17 files"), 0.3);
     }
 
     // Find in a full category: a common word, and the empty text (every title).
     showCat(kFindCat);
     for (const bool word : {true, false}) {
         const QString text = word ? QString::fromLatin1(BenchCatalogue::kCommonWord) : QString();
-        const std::optional<Medians> ms = series([&] { form->panel(kFindCat)->findBox()->setText(text); },
-                                                 [&]() -> double {
-                                                     clock.start();
-                                                     form->finder()->find(kFindCat);
-                                                     paint(kFindCat);
-                                                     const double t = elapsedMs(clock);
-                                                     const int n = rows(kFindCat);
-                                                     return (word ? n > 0 && n < kFull : n == kFull) ? t : -1;
-                                                 },
-                                                 {}, plainFill(kFindCat));
-        add(word ? QStringLiteral("Find \"%1\" in Patch (full)").arg(text)
-                 : QStringLiteral("Find \"\" in Patch (every title listed)"),
-            ms, QStringLiteral("the list did not hold what was found"), QStringLiteral("plain fill, Patch"), 0.2);
+        const QString name = word ? QStringLiteral("Find \"%1\" in Patch (full)").arg(text)
+                                  : QStringLiteral("Find \"\" in Patch (every title listed)");
+        const std::optional<Medians> ms = series(
+            name, [&] { form->panel(kFindCat)->findBox()->setText(text); },
+            [&]() -> double {
+                clock.start();
+                form->finder()->find(kFindCat);
+                paint(kFindCat);
+                const double t = elapsedMs(clock);
+                const int n = rows(kFindCat);
+                return (word ? n > 0 && n < kFull : n == kFull) ? t : -1;
+            },
+            {}, plainFill(kFindCat));
+        add(name, ms, QStringLiteral("the list did not hold what was found"), QStringLiteral("plain fill, Patch"), 0.2);
     }
 
     // Tab change to a full category.
     {
-        const std::optional<Medians> ms = series([&] { form->strip()->clickTab(kParkCat); },
-                                                 [&]() -> double {
-                                                     clock.start();
-                                                     form->strip()->clickTab(kTabCat);
-                                                     paint(kTabCat);
-                                                     const double t = elapsedMs(clock);
-                                                     return rows(kTabCat) == kFull ? t : -1;
-                                                 },
-                                                 {}, plainFill(kTabCat));
-        add(QStringLiteral("Tab change to Trailers (full), list painted"), ms,
-            QStringLiteral("the list was not filled"), QStringLiteral("plain fill, Trailers"), 0.2);
+        const QString name = QStringLiteral("Tab change to Trailers (full), list painted");
+        const std::optional<Medians> ms = series(
+            name, [&] { form->strip()->clickTab(kParkCat); },
+            [&]() -> double {
+                clock.start();
+                form->strip()->clickTab(kTabCat);
+                paint(kTabCat);
+                const double t = elapsedMs(clock);
+                return rows(kTabCat) == kFull ? t : -1;
+            },
+            {}, plainFill(kTabCat));
+        add(name, ms, QStringLiteral("the list was not filled"), QStringLiteral("plain fill, Trailers"), 0.2);
     }
 
     // Remove from a full category: compaction and the list refilled.
     {
+        const QString name = QStringLiteral("Remove from Review (full), list refilled");
         const std::optional<Medians> ms = series(
+            name,
             [&] {
                 showCat(kReview);
                 selectMiddle(kReview);
@@ -419,8 +485,7 @@ void Bench::measureForm()
                 restore(kReview);
             },
             copyAndFill(kReview));
-        add(QStringLiteral("Remove from Review (full), list refilled"), ms, QStringLiteral("the entry was not removed"),
-            QStringLiteral("cp + plain fill, Review"), 3.0);
+        add(name, ms, QStringLiteral("the entry was not removed"), QStringLiteral("cp + plain fill, Review"), 3.0);
     }
 
     // Move between two full categories.
@@ -429,7 +494,9 @@ void Bench::measureForm()
             if (auto* chooser = qobject_cast<MoveForm*>(dialog))
                 chooser->mcbutt(category(kMoveTo).tabNumber)->click();
         });
+        const QString name = QStringLiteral("Move Preview (full) -> Hardware (32766)");
         const std::optional<Medians> ms = series(
+            name,
             [&] {
                 // The destination must have room for the entry: it starts one short.
                 restore(kMoveTo, kFull - 1);
@@ -453,8 +520,7 @@ void Bench::measureForm()
             },
             copyAndFill(kMoveFrom));
         Modal::setDialogHandler({});
-        add(QStringLiteral("Move Preview (full) -> Hardware (32766)"), ms, QStringLiteral("the entry was not moved"),
-            QStringLiteral("cp + plain fill, Preview"), 3.0);
+        add(name, ms, QStringLiteral("the entry was not moved"), QStringLiteral("cp + plain fill, Preview"), 3.0);
     }
 
     // Add and modify: the clock starts when OK closes the entry dialog.
@@ -480,7 +546,9 @@ void Bench::measureForm()
     {
         // The category must have room for one more entry: it starts one short.
         entryDialog(QStringLiteral("Città del Drago Perduto - Edizione da collezione"));
+        const QString name = QStringLiteral("Add to Demo (32766 -> 32767), after OK");
         const std::optional<Medians> ms = series(
+            name,
             [&] {
                 form->strip()->clickTab(kParkCat);
                 restore(kAddCat, kFull - 1);
@@ -500,13 +568,14 @@ void Bench::measureForm()
                 restore(kAddCat);
             },
             plainFill(kAddCat));
-        add(QStringLiteral("Add to Demo (32766 -> 32767), after OK"), ms, QStringLiteral("the entry was not stored"),
-            QStringLiteral("plain fill, Demo"), 1.5);
+        add(name, ms, QStringLiteral("the entry was not stored"), QStringLiteral("plain fill, Demo"), 1.5);
     }
     {
         const QString changed = QStringLiteral("Ombra di Mezzanotte - Versione rivista");
         entryDialog(changed);
+        const QString name = QStringLiteral("Modify in Shareware (full), after OK");
         const std::optional<Medians> ms = series(
+            name,
             [&] {
                 showCat(kModifyCat);
                 selectMiddle(kModifyCat);
@@ -528,8 +597,7 @@ void Bench::measureForm()
                 restore(kModifyCat);
             },
             plainFill(kModifyCat));
-        add(QStringLiteral("Modify in Shareware (full), after OK"), ms, QStringLiteral("the entry was not changed"),
-            QStringLiteral("plain fill, Shareware"), 1.5);
+        add(name, ms, QStringLiteral("the entry was not changed"), QStringLiteral("plain fill, Shareware"), 1.5);
         Modal::setDialogHandler({});
     }
 
@@ -539,8 +607,9 @@ void Bench::measureForm()
 
 void Bench::measureStartUp()
 {
+    const QString name = QStringLiteral("Start-up, Review full: Load to window painted");
     const std::optional<Medians> ms = series(
-        {},
+        name, {},
         [&]() -> double {
             Catalogue store(Env::standard(), scratch_);
             Form1 form(&store);
@@ -554,21 +623,27 @@ void Bench::measureStartUp()
             return form.panel(kReview)->model()->rowCount() == kFull ? t : -1;
         },
         {}, plainFill(kReview));
-    add(QStringLiteral("Start-up, Review full: Load to window painted"), ms,
-        QStringLiteral("the Review list was not filled"), QStringLiteral("plain fill, Review"), 1.5);
+    add(name, ms, QStringLiteral("the Review list was not filled"), QStringLiteral("plain fill, Review"), 1.5);
 }
 
-// The command-line companion's export and import of the whole catalogue,
-// run as the built program, each followed by its baseline: the same bytes
-// moved by plain tools. Export: `cat` of what it reads and `cp` + `sync` of
-// what it writes. Import: `cp` + `sync` of the category files it writes (the
-// command flushes what it writes, so the copy does too).
+// The command-line companion's export and import, run as the built
+// program, each followed by its baseline: the same bytes moved by plain
+// tools. Export: `cat` of what it reads and `cp` + `sync` of what it writes.
+// Import: `cp` + `sync` of the category files it writes (the command flushes
+// what it writes, so the copy does too): into an empty catalogue, every
+// entry; into a catalogue that lacks the last tenth of every category, that
+// tenth (the duplicate check then looks up every row among the entries
+// present) and, with --skip-duplicates, the whole export again, nine rows in
+// ten left out as duplicates. Each import must give the generated files
+// byte for byte, compared once outside the clock.
 void Bench::measureExchange()
 {
     const QString cli = QStringLiteral(DISCARIO_CLI);
     const QString csv = scratch_ + QStringLiteral("/export.csv");
+    const QString tailCsv = scratch_ + QStringLiteral("/tail.csv");
     const QString copies = scratch_ + QStringLiteral("/copies");
     const QString target = scratch_ + QStringLiteral("/imported");
+    const QString partial = scratch_ + QStringLiteral("/partial");
     const QString output = scratch_ + QStringLiteral("/output.txt");
     const QString devNull = QStringLiteral("/dev/null");
     auto copyAndSync = [&](const QStringList& files) -> double {
@@ -583,16 +658,19 @@ void Bench::measureExchange()
         QDir(copies).removeRecursively();
         return cp < 0 || sync < 0 ? -1 : cp + sync;
     };
+    auto exportTo = [&](const QString& folder, const QString& file) {
+        return Baselines::runCommand(
+            {cli, QStringLiteral("export"), QStringLiteral("--catalogue"), folder, QStringLiteral("-o"), file}, output);
+    };
     qint64 catalogueBytes = 0;
     for (const QString& f : allFiles())
         catalogueBytes += QFileInfo(f).size();
 
+    const QString exportName = QStringLiteral("discario-cli export, CSV of 17 x %1").arg(kFull);
     const std::optional<Medians> exported = series(
-        [&] { QFile::remove(csv); },
+        exportName, [&] { QFile::remove(csv); },
         [&]() -> double {
-            const double ms = Baselines::runCommand(
-                {cli, QStringLiteral("export"), QStringLiteral("--catalogue"), scratch_, QStringLiteral("-o"), csv},
-                output);
+            const double ms = exportTo(scratch_, csv);
             return QFileInfo(csv).size() > kCategoryCount * kFull * 40 ? ms : -1;
         },
         {},
@@ -601,73 +679,156 @@ void Bench::measureExchange()
             const double copy = copyAndSync({csv});
             return cat < 0 || copy < 0 ? -1 : cat + copy;
         });
-    add(QStringLiteral("discario-cli export, CSV of 17 x %1").arg(kFull), exported,
-        QStringLiteral("the CSV file was not written"), QStringLiteral("cat 17 files + cp, sync of the CSV"), 3.0);
+    add(exportName, exported, QStringLiteral("the CSV file was not written"),
+        QStringLiteral("cat 17 files + cp, sync of the CSV"), 1.5);
+    const QString emptyName = QStringLiteral("discario-cli import into an empty catalogue");
+    const QString memoryName = QStringLiteral("Peak memory of discario-cli import of 17 x %1").arg(kFull);
+    const QString moreName = QStringLiteral("discario-cli import, 10% more rows into 90% full");
+    const QString skipName = QStringLiteral("discario-cli import --skip-duplicates, all into 90%");
+    if (!wanted(emptyName) && !wanted(memoryName) && !wanted(moreName) && !wanted(skipName)) {
+        QFile::remove(csv);
+        return;
+    }
+    if (!QFile::exists(csv))
+        exportTo(scratch_, csv);
     out(QStringLiteral("CSV of the whole catalogue: %1 MB").arg(double(QFileInfo(csv).size()) / 1e6, 0, 'f', 0));
 
+    auto importedPath = [&](int cat) {
+        return target + QStringLiteral("/zibaldon/") + QLatin1String(category(cat).fileName);
+    };
     auto importedBytes = [&] {
         qint64 bytes = 0;
         for (const Category& c : CategoryTable())
-            bytes += QFileInfo(target + QStringLiteral("/zibaldon/") + QLatin1String(c.fileName)).size();
+            bytes += QFileInfo(importedPath(c.panelIndex)).size();
         return bytes;
     };
+    // The round trip: what the last run imported against the generated files.
+    auto importedAll = [&] {
+        for (const Category& c : CategoryTable()) {
+            QFile a(dataPath(c.panelIndex)), b(importedPath(c.panelIndex));
+            if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
+                return false;
+        }
+        return true;
+    };
+    // One timed import of `file` into the catalogue at `target`.
+    auto importing = [&](const QString& file, const QStringList& options, long long* peakKb = nullptr) -> Timed {
+        return [&, file, options, peakKb]() -> double {
+            if (!QFile::exists(file))
+                return -1;
+            long long kb = -1;
+            const double ms = Baselines::runCommand(
+                QStringList{cli, QStringLiteral("import"), file, QStringLiteral("--catalogue"), target} + options,
+                output, {}, &kb);
+            if (peakKb)
+                *peakKb = std::max(*peakKb, kb);
+            return importedBytes() == catalogueBytes ? ms : -1;
+        };
+    };
+    const QString differ = QStringLiteral("the imported files differ from the generated ones");
+    const QString rewritten = QStringLiteral("cp, sync of the 17 files it writes");
+
+    long long peakKb = -1;
     const std::optional<Medians> imported = series(
+        wanted(emptyName) ? emptyName : memoryName,
         [&] {
             // An empty catalogue: the data folder as the program's first start makes it.
             QDir(target).removeRecursively();
             QDir().mkpath(target + QStringLiteral("/zibaldon"));
         },
-        [&]() -> double {
-            if (!QFile::exists(csv))
-                return -1;
-            const double ms = Baselines::runCommand(
-                {cli, QStringLiteral("import"), csv, QStringLiteral("--catalogue"), target}, output);
-            return importedBytes() == catalogueBytes ? ms : -1;
-        },
-        {},
+        importing(csv, {}, &peakKb), {},
         // Copying and flushing the bytes the import writes: what a user
         // restoring the same files from a copy would wait for.
         [&]() -> double { return copyAndSync(allFiles()); });
-    // The round trip, compared once outside the clock.
-    bool identical = imported.has_value();
-    for (const Category& c : CategoryTable()) {
-        QFile a(dataPath(c.panelIndex)), b(target + QStringLiteral("/zibaldon/") + QLatin1String(c.fileName));
-        identical = identical && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
-                    a.readAll() == b.readAll();
+    const bool emptyOk = imported && importedAll();
+    add(emptyName, emptyOk ? imported : std::nullopt, differ, rewritten, 1.5);
+    addMemory(memoryName, emptyOk ? peakKb : -1, differ, 64);
+
+    // A catalogue with all but the last tenth of every category, kept aside
+    // untouched: each run imports into hard links to its files, which the
+    // import replaces by renames and so never changes (and whose pages stay
+    // clean in the cache, so no run pays for the previous one's writes). The CSV of the tenth
+    // left out is the export of a catalogue of those records alone.
+    if (wanted(moreName) || wanted(skipName)) {
+        constexpr int kKept = kFull - kFull / 10;
+        const QString tail = scratch_ + QStringLiteral("/tail");
+        QDir().mkpath(partial + QStringLiteral("/zibaldon"));
+        QDir().mkpath(tail + QStringLiteral("/zibaldon"));
+        for (const Category& c : CategoryTable()) {
+            const QString name = QStringLiteral("/zibaldon/") + QLatin1String(c.fileName);
+            QFile full(dataPath(c.panelIndex)), head(partial + name), rest(tail + name);
+            const qint64 split = qint64(kKept) * c.recordLength;
+            if (full.open(QIODevice::ReadOnly) && head.open(QIODevice::WriteOnly) && rest.open(QIODevice::WriteOnly)) {
+                head.write(full.read(split));
+                rest.write(full.readAll());
+            }
+        }
+        exportTo(tail, tailCsv);
+        QDir(tail).removeRecursively();
+        ::sync();
+        auto linkPartial = [&] {
+            QDir(target).removeRecursively();
+            QDir().mkpath(target + QStringLiteral("/zibaldon"));
+            for (const Category& c : CategoryTable()) {
+                const QString name = QStringLiteral("/zibaldon/") + QLatin1String(c.fileName);
+                // A copy where the file system has no hard links.
+                if (::link(QFile::encodeName(partial + name).constData(),
+                           QFile::encodeName(target + name).constData()) != 0)
+                    QFile::copy(partial + name, target + name);
+            }
+        };
+        const std::optional<Medians> more = series(moreName, linkPartial, importing(tailCsv, {}), {},
+                                                   [&] { return copyAndSync(allFiles()); });
+        add(moreName, more && importedAll() ? more : std::nullopt, differ, rewritten, 2.0);
+        const std::optional<Medians> skipping = series(skipName, linkPartial,
+                                                       importing(csv, {QStringLiteral("--skip-duplicates")}), {},
+                                                       [&] { return copyAndSync(allFiles()); });
+        add(skipName, skipping && importedAll() ? skipping : std::nullopt, differ, rewritten, 2.0);
     }
-    add(QStringLiteral("discario-cli import into an empty catalogue"), identical ? imported : std::nullopt,
-        QStringLiteral("the imported files differ from the exported ones"),
-        QStringLiteral("cp, sync of the 17 files it writes"), 2.0);
     QDir(target).removeRecursively();
+    QDir(partial).removeRecursively();
     QFile::remove(csv);
+    QFile::remove(tailCsv);
 }
 
 // list --text over the whole catalogue (title, publisher and note of every
-// entry, compared at the collator's primary strength) against search of the
-// same text (titles only, letter case aside): both as the built companion,
-// each one process reading the same 17 files.
+// entry, compared at the collator's primary strength), each one process
+// reading the same 17 files: two words of a few thousand entries against
+// search of the same text (titles only, letter case aside), and a word
+// most entries hold, whose time goes to sorting and writing what it found,
+// against reading the files with `cat`.
 void Bench::measureList()
 {
     const QString cli = QStringLiteral(DISCARIO_CLI);
     const QString output = scratch_ + QStringLiteral("/output.txt");
+    auto list = [&](const QString& needle, long long least) -> Timed {
+        return [&, needle, least]() -> double {
+            const double ms = Baselines::runCommand({cli, QStringLiteral("list"), QStringLiteral("--text"), needle,
+                                                     QStringLiteral("--catalogue"), scratch_},
+                                                    output);
+            QFile listed(output);
+            if (!listed.open(QIODevice::ReadOnly))
+                return -1;
+            return listed.readAll().count('\n') >= least ? ms : -1;
+        };
+    };
     for (const char* text : {"drago", "citt\u00E0"}) {
         const QString needle = QString::fromUtf8(text);
-        const std::optional<Medians> m = series(
-            {},
-            [&]() -> double {
-                const double ms = Baselines::runCommand({cli, QStringLiteral("list"), QStringLiteral("--text"), needle,
-                                                         QStringLiteral("--catalogue"), scratch_},
-                                                        output);
-                return QFileInfo(output).size() > 1000 ? ms : -1;
-            },
-            {},
-            [&] {
-                return Baselines::runCommand(
-                    {cli, QStringLiteral("search"), needle, QStringLiteral("--catalogue"), scratch_}, output);
-            });
-        add(QStringLiteral("discario-cli list --text \"%1\", 17 x %2").arg(needle).arg(kFull), m,
-            QStringLiteral("nothing was listed"), QStringLiteral("discario-cli search \"%1\"").arg(needle), 1.5);
+        const QString name = QStringLiteral("discario-cli list --text \"%1\", 17 x %2").arg(needle).arg(kFull);
+        const std::optional<Medians> m = series(name, {}, list(needle, 100), {}, [&] {
+            return Baselines::runCommand(
+                {cli, QStringLiteral("search"), needle, QStringLiteral("--catalogue"), scratch_}, output);
+        });
+        add(name, m, QStringLiteral("nothing was listed"), QStringLiteral("discario-cli search \"%1\"").arg(needle),
+            1.5);
     }
+    constexpr long long kMany = 300000;
+    const QString needle = QString::fromLatin1(BenchCatalogue::kFrequentWord);
+    const QString name = QStringLiteral("discario-cli list --text \"%1\", %2+ matches").arg(needle).arg(kMany);
+    const QStringList cat = QStringList{QStringLiteral("cat")} + allFiles();
+    const std::optional<Medians> m = series(name, {}, list(needle, kMany), {},
+                                            [&] { return Baselines::runCommand(cat, QStringLiteral("/dev/null")); });
+    add(name, m, QStringLiteral("fewer entries were listed"), QStringLiteral("cat 17 files"), 2.0);
 }
 
 int Bench::run(const QString& self, bool keep)
@@ -707,14 +868,17 @@ int Bench::run(const QString& self, bool keep)
     printTable(figures_);
 
     out(QString());
-    const long long diffKb = fullKb_ >= 0 && emptyKb_ >= 0 ? fullKb_ - emptyKb_ : -1;
-    auto mb = [](long long kb) { return kb < 0 ? QStringLiteral("?") : QString::number(double(kb) / 1024, 'f', 1); };
-    out(QStringLiteral("Peak memory (VmHWM), every tab visited: full catalogue %1 MB, empty catalogue %2 MB, "
-                       "difference %3 MB (target <= 64 MB: %4)")
-            .arg(mb(fullKb_), mb(emptyKb_), mb(diffKb),
-                 diffKb < 0            ? QStringLiteral("not measured")
-                 : diffKb <= 64 * 1024 ? QStringLiteral("yes")
-                                       : QStringLiteral("NO, %1 MB over").arg(mb(diffKb - 64 * 1024))));
+    if (wanted(kWindowMemory)) {
+        const long long diffKb = fullKb_ >= 0 && emptyKb_ >= 0 ? fullKb_ - emptyKb_ : -1;
+        auto mb = [](long long kb) {
+            return kb < 0 ? QStringLiteral("?") : QString::number(double(kb) / 1024, 'f', 1);
+        };
+        out(QStringLiteral("%1: full catalogue %2 MB, empty catalogue %3 MB, difference %4 MB (target <= 64 MB: %5)")
+                .arg(kWindowMemory, mb(fullKb_), mb(emptyKb_), mb(diffKb),
+                     diffKb < 0            ? QStringLiteral("not measured")
+                     : diffKb <= 64 * 1024 ? QStringLiteral("yes")
+                                           : QStringLiteral("NO, %1 MB over").arg(mb(diffKb - 64 * 1024))));
+    }
     out(QStringLiteral("Peak memory of this benchmark process: %1 MB")
             .arg(double(statusKb("VmHWM")) / 1024, 0, 'f', 1));
     out(QStringLiteral("Load average at end: %1; total time %2 s")
@@ -766,6 +930,7 @@ int main(int argc, char** argv)
     int runs = 7;
     QString scratch = QCoreApplication::applicationDirPath() + QStringLiteral("/scratch");
     bool keep = false;
+    QStringList only;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
@@ -773,11 +938,13 @@ int main(int argc, char** argv)
             scratch = QDir(args[++i]).absolutePath();
         else if (args[i] == QLatin1String("--keep"))
             keep = true;
+        else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
+            only << args[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--scratch DIR] [--keep]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--scratch DIR] [--keep] [--only TEXT]...\n", argv[0]);
             return 2;
         }
     }
-    Bench bench(scratch, runs);
+    Bench bench(scratch, runs, only);
     return bench.run(QCoreApplication::applicationFilePath(), keep);
 }

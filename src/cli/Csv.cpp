@@ -1,10 +1,35 @@
 #include "Csv.h"
 
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Csv {
 
 namespace {
 
 constexpr qint64 kBufferBytes = 1 << 20;
+
+// The first of p[0..end) that is one of the four bytes, or end.
+const char* findAny(const char* p, const char* end, char a, char b, char c, char d)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
+    for (; end - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)),
+                                                        _mm_or_si128(_mm_cmpeq_epi8(x, vc), _mm_cmpeq_epi8(x, vd))));
+        if (hits != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    while (p < end && *p != a && *p != b && *p != c && *p != d)
+        ++p;
+    return p;
+}
 
 bool needsQuotes(QByteArrayView utf8)
 {
@@ -166,16 +191,75 @@ qsizetype Reader::appendRun(QByteArray* data, bool quoted)
         return 0;
     const char* p = buffer_.constData() + pos_;
     const char* end = buffer_.constData() + buffer_.size();
-    const char* q = p;
-    if (quoted)
-        while (q < end && *q != '"' && *q != '\r' && *q != '\n')
-            ++q;
-    else
-        while (q < end && *q != separator_ && *q != '"' && *q != '\r' && *q != '\n')
-            ++q;
+    const char* q = findAny(p, end, quoted ? '"' : separator_, '"', '\r', '\n');
     data->append(p, q - p);
     pos_ += q - p;
     return q - p;
+}
+
+bool Reader::wholeRow(Row* row)
+{
+    const char* const begin = buffer_.constData() + pos_;
+    const char* const end = buffer_.constData() + buffer_.size();
+    const char* p = begin;
+    long long breaks = 0;  // line breaks inside quotes
+    // The fields' bytes go into the row's data through a cursor, its
+    // memory grown only when a row is longer than any before it.
+    QByteArray& data = row->data;
+    data.resize(data.capacity());
+    qsizetype at = 0;
+    auto put = [&](const char* from, qsizetype n) {
+        if (at + n > data.size())
+            data.resize(std::max(2 * data.size(), at + n + 256));
+        std::memcpy(data.data() + at, from, static_cast<size_t>(n));
+        at += n;
+    };
+    auto giveUp = [&] {
+        data.truncate(0);
+        row->ends.clear();
+        return false;
+    };
+    for (;;) {
+        if (p < end && *p == '"') {
+            for (++p;;) {
+                // Each stop needs the byte after it: a quote doubled or not, CR LF or CR alone.
+                const char* q = findAny(p, end, '"', '"', '\r', '\n');
+                if (end - q < 2)
+                    return giveUp();
+                put(p, q - p + (*q != '"'));  // a line break is the field's
+                p = q + 1;
+                if (*q == '"') {
+                    if (*p != '"')
+                        break;
+                    put(p, 1);
+                    ++p;
+                    continue;
+                }
+                if (*q == '\n' || *p != '\n')
+                    ++breaks;
+            }
+            if (*p != separator_ && *p != '\r' && *p != '\n')
+                return giveUp();
+        } else {
+            const char* q = findAny(p, end, separator_, '"', '\r', '\n');
+            if (q == end || *q == '"')
+                return giveUp();
+            put(p, q - p);
+            p = q;
+        }
+        row->ends.push_back(at);
+        if (*p == separator_) {
+            ++p;
+            continue;
+        }
+        if (*p == '\r' && end - p < 2)
+            return giveUp();
+        p += *p == '\r' && p[1] == '\n' ? 2 : 1;
+        data.truncate(at);
+        pos_ += p - begin;
+        line_ += breaks + 1;
+        return true;
+    }
 }
 
 bool Reader::next(Row* row, Status* status)
@@ -214,6 +298,8 @@ bool Reader::next(Row* row, Status* status)
         return false;
     }
     row->line = line_;
+    if (row->data.isEmpty() && wholeRow(row))
+        return true;
 
     for (;;) {
         // One field.

@@ -59,6 +59,10 @@ private:
     // Appends the bytes up to the next quote, line break (or separator,
     // unquoted) in the buffer; how many.
     qsizetype appendRun(QByteArray* data, bool quoted);
+    // next() for a row that lies whole in the buffer and breaks no rule,
+    // read at once rather than a byte at a time. False, with nothing read
+    // and the row left empty, for any other: next() reads it its own way.
+    bool wholeRow(Row* row);
 
     ByteSource* source_;
     char separator_;

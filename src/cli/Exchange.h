@@ -16,7 +16,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <optional>
+
+namespace Csv {
+struct Row;
+}
 
 namespace Exchange {
 
@@ -40,6 +45,17 @@ int columnByHeader(QStringView cell);
 // Whether records of the layout have the column's field.
 bool hasColumn(Layout layout, int column);
 
+// Where each column stands in a file's rows, as its header names them.
+struct Columns {
+    std::array<int, kColumnCount> at;  // field index, -1 when the file lacks the column
+    int named = 0;                     // fields up to the last named one
+    Columns() { at.fill(-1); }
+    // The export's own order.
+    static Columns standard();
+    // The column field `field` holds, -1 when the header names none there.
+    int columnAt(int field) const;
+};
+
 // The category that `name` names, -1 when none: its name, tab caption or
 // file name (with or without ".dat"), letter case and blanks around aside.
 int categoryByName(QStringView name);
@@ -60,9 +76,23 @@ inline size_t qHash(const EntryKey& k, size_t seed = 0)
 // `record` is `length` bytes of one category's layout.
 EntryKey entryKey(const char* record, qsizetype length);
 
-// The CSV row of one stored record (recordLength bytes of category `cat`),
-// CR LF at its end. Columns the layout lacks stay empty.
+// The two directions of one mapping. appendRow: the CSV row of one stored
+// record (recordLength bytes of category `cat`), CR LF at its end; columns
+// the layout lacks stay empty. recordFromRow: the record a data row stands
+// for, as the import composes it with the entry dialog's rules, written
+// straight from the row's bytes into `record` (room for kLongestRecord
+// bytes), its tag left blank for the caller to number.
+//
+// recordFromRow returns the row's category, or -1 for a row it does not
+// take: one with a problem, or with a cell only the wording reading reads
+// (a number with a point, a comma or an exponent, a flag other than the
+// plain words, blanks around a category's name...). That reading (QString
+// cells, composeEntry) gives the same bytes for every row this one takes,
+// and words what is wrong with the others. `windows1252`: the row's text is
+// in the code page already, not UTF-8.
+constexpr int kLongestRecord = fieldsWith(true, true, true).recordLength;
 void appendRow(QByteArray& out, int cat, const char* record);
+int recordFromRow(const Csv::Row& row, const Columns& columns, bool windows1252, char* record);
 
 // A stored text (n bytes, trailing blanks dropped) as a CSV field.
 void appendStoredText(QByteArray& out, const char* bytes, qsizetype n);

@@ -29,7 +29,7 @@ public:
     Status flush()
     {
         Status s = sink_->write(buffer_);
-        buffer_.clear();
+        buffer_.resize(0);  // its memory kept: fresh pages for every megabyte cost more than the copy
         return s;
     }
 

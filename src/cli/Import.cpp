@@ -8,6 +8,12 @@
 // rows are good the store replaces the changed categories together. The
 // catalogue is locked for the whole run.
 //
+// A row goes from its CSV bytes to its record's bytes in one step
+// (Exchange::recordFromRow) on a few worker threads, batch after batch,
+// while this thread reads the next batch and stages the one before in file
+// order. Only a row that step does not take is read the long way, through
+// QString cells and the entry rules, which word what is wrong with it.
+//
 // Files come as spreadsheets write them: the header row names the columns in
 // any order, its most frequent separator separates them (unless the user
 // says), and nothing that could be read two ways is guessed: a number an
@@ -16,6 +22,7 @@
 #include "Csv.h"
 #include "Exchange.h"
 #include "Wording.h"
+#include "Workers.h"
 
 #include "store/Codepage.h"
 #include "store/DataFolder.h"
@@ -25,7 +32,9 @@
 
 #include <algorithm>
 #include <array>
-#include <future>
+#include <atomic>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Cli {
@@ -46,20 +55,7 @@ struct Reading {
     bool windows1252 = false;
 };
 
-// Where each column stands in the rows, from the header.
-struct Columns {
-    std::array<int, Exchange::kColumnCount> at;  // field index, -1 when the file lacks the column
-    int named = 0;                               // fields up to the last named one
-    Columns() { at.fill(-1); }
-    static Columns standard()
-    {
-        Columns c;
-        for (int i = 0; i < Exchange::kColumnCount; ++i)
-            c.at[static_cast<size_t>(i)] = i;
-        c.named = Exchange::kColumnCount;
-        return c;
-    }
-};
+using Exchange::Columns;
 
 // The column as messages name it: the program's label, in quotes.
 QString column(int c, Layout layout = Layout::Item)
@@ -368,66 +364,43 @@ public:
 
     Status read(Csv::Reader& reader)
     {
-        // Rows are read in batches; checking them is most of the work and
-        // needs nothing but the row, so two threads share it. What depends
-        // on the rows before (the record's place, room, staging) follows in
-        // file order.
-        constexpr size_t kBatch = 4096;
-        constexpr size_t kShared = 512;  // below this one thread does it all
-        std::vector<Csv::Row> batch(kBatch);
-        std::vector<RowResult> results(kBatch);
-        Columns cols;
-        bool checking = true;  // false once the header is refused: the rows cannot be read
-        auto checkRange = [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i)
-                checkRow(batch[i], cols, reading_, &results[i]);
-        };
+        // Two batches take turns: while the workers turn one into records,
+        // this thread reads the next and then takes the one before, in
+        // file order, for what depends on the rows before it (the record's
+        // place, room, duplicates, staging).
+        std::array<Batch, 2> batches;
+        Workers workers(Workers::forCores(kMostWorkers));
+        Batch* converting = nullptr;
         Status s;
-        bool header = true;
-        bool more = true;
-        while (more) {
-            size_t n = 0;
-            while (n < kBatch && (more = reader.next(&batch[n], &s))) {
-                const Csv::Row& row = batch[n];
-                if (header) {
-                    header = false;
-                    const QStringList refused = readHeader(row, reading_, &cols);
-                    if (refused.isEmpty())
-                        continue;
-                    for (const QString& what : refused)
-                        problems.push_back({row.line, what});
-                    stopStaging();
-                    // A file of the export's seven columns without the header is
-                    // checked as such, its first row as data too.
-                    checking = cols.named == 0 && row.count() == Exchange::kColumnCount &&
-                               Exchange::categoryByName(decoded(row.field(Exchange::kCategory), reading_)) >= 0;
-                    if (!checking)
-                        continue;
-                    cols = Columns::standard();
-                }
-                if (!checking) {
-                    ++rows;
-                    continue;
-                }
-                ++n;
-            }
+        for (size_t k = 0;; k ^= 1) {
+            Batch& next = batches[k];
+            s = fill(reader, next);
+            if (converting)
+                workers.wait();
+            Batch* const done = converting;
+            converting = nullptr;
             if (!s.isOk())
                 break;
-            if (n >= kShared) {
-                auto half = std::async(std::launch::async, checkRange, size_t(0), n / 2);
-                checkRange(n / 2, n);
-                half.get();
-            } else {
-                checkRange(0, n);
+            if (next.count > 0) {
+                workers.start([this, &next](int part) { convert(next, part); }, kParts);
+                converting = &next;
             }
-            for (size_t i = 0; i < n && s.isOk(); ++i)
-                s = take(batch[i], results[i]);
+            for (size_t i = 0; done && i < done->count && s.isOk(); ++i)
+                s = take(*done, i);
+            if (s.isOk())
+                s = endRun();  // before the batch's records are made anew
+            if (!s.isOk() || !converting)
+                break;
         }
+        if (s.isOk() && staging_)
+            for (const Category& c : CategoryTable())
+                if (s.isOk())
+                    s = handOver(c.panelIndex);
         if (!s.isOk()) {
             stopStaging();
             return s;
         }
-        if (header)
+        if (header_)
             problems.push_back({1, QStringLiteral("il file è vuoto: manca anche l'intestazione")});
         for (const Category& c : CategoryTable()) {
             const size_t k = static_cast<size_t>(c.panelIndex);
@@ -469,12 +442,127 @@ public:
     bool allReadAs1252 = true;
 
 private:
-    // A checked row, in file order: its record is composed at its place in
-    // the category, which its tag names as the program's add does; staged
-    // while every row so far is good.
-    Status take(const Csv::Row& row, RowResult& r)
+    // Threads that turn rows into records: no more than the cores.
+    static constexpr int kMostWorkers = 4;
+    // Records reach the store in blocks of about 1 MB, whole ones only.
+    static constexpr qsizetype kBlockBytes = 1 << 20;
+    // A batch is converted in parts of as many rows as the longest records
+    // fill a block with; each part's records lie one after the other, so a
+    // run of one category's rows is such a block already.
+    static constexpr size_t kPartRows = kBlockBytes / Exchange::kLongestRecord;
+    static constexpr int kParts = 4;
+    static constexpr size_t kBatch = kPartRows * kParts;
+    // A run shorter than this is copied into its category's block, so that
+    // rows of many categories in turn still make large writes.
+    static constexpr qsizetype kRunBytes = 64 << 10;
+
+    // What became of a row. recordFromRow took it: its category, and its
+    // record (tag blank) at `at` in the batch's records, with the record's
+    // entry key where the category has entries to compare it with. Else cat
+    // is -1 and the batch's results hold the long reading's findings.
+    struct Converted {
+        int cat = -1;
+        qsizetype at = 0;
+        bool keyed = false;
+        Exchange::EntryKey key;
+    };
+
+    struct Batch {
+        std::vector<Csv::Row> rows = std::vector<Csv::Row>(kBatch);
+        std::vector<Converted> converted = std::vector<Converted>(kBatch);
+        std::vector<RowResult> results = std::vector<RowResult>(kBatch);
+        std::unique_ptr<char[]> records = std::make_unique_for_overwrite<char[]>(kBatch * Exchange::kLongestRecord);
+        size_t count = 0;
+    };
+
+    // One category's records on their way to the store, whole ones only.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        qsizetype used = 0;
+        qsizetype capacity = 0;
+    };
+    // Records of one category lying one after the other, not staged yet.
+    struct Run {
+        int cat = -1;
+        const char* begin = nullptr;
+        qsizetype bytes = 0;
+    };
+
+    // The next rows of the file, up to a batch; the header row is read on
+    // the way and not counted.
+    Status fill(Csv::Reader& reader, Batch& b)
+    {
+        b.count = 0;
+        Status s;
+        while (more_ && b.count < kBatch && (more_ = reader.next(&b.rows[b.count], &s))) {
+            const Csv::Row& row = b.rows[b.count];
+            if (header_) {
+                header_ = false;
+                const QStringList refused = readHeader(row, reading_, &cols_);
+                if (refused.isEmpty())
+                    continue;
+                for (const QString& what : refused)
+                    problems.push_back({row.line, what});
+                stopStaging();
+                // A file of the export's seven columns without the header is
+                // checked as such, its first row as data too.
+                checking_ = cols_.named == 0 && row.count() == Exchange::kColumnCount &&
+                            Exchange::categoryByName(decoded(row.field(Exchange::kCategory), reading_)) >= 0;
+                if (!checking_)
+                    continue;
+                cols_ = Columns::standard();
+            }
+            if (!checking_) {
+                ++rows;
+                continue;
+            }
+            ++b.count;
+        }
+        return s;
+    }
+
+    // Part `part` of a batch, on a worker: touches nothing but that part's
+    // rows, what became of them and their records.
+    void convert(Batch& b, int part) const
+    {
+        const size_t from = std::min(b.count, kPartRows * static_cast<size_t>(part));
+        const size_t to = std::min(b.count, from + kPartRows);
+        qsizetype at = static_cast<qsizetype>(from) * Exchange::kLongestRecord;
+        for (size_t i = from; i < to; ++i) {
+            Converted& cv = b.converted[i];
+            char* const record = b.records.get() + at;
+            cv.cat = Exchange::recordFromRow(b.rows[i], cols_, reading_.windows1252, record);
+            if (cv.cat < 0) {
+                checkRow(b.rows[i], cols_, reading_, &b.results[i]);
+                continue;
+            }
+            const int len = category(cv.cat).recordLength;
+            cv.at = at;
+            at += len;
+            cv.keyed = keyed_[static_cast<size_t>(cv.cat)].load(std::memory_order_relaxed);
+            if (cv.keyed)
+                cv.key = Exchange::entryKey(record, len);
+        }
+    }
+
+    // A converted row, in file order: its record takes its place in the
+    // category, which its tag names as the program's add does; staged while
+    // every row so far is good.
+    Status take(Batch& b, size_t i)
     {
         ++rows;
+        const Csv::Row& row = b.rows[i];
+        const Converted& cv = b.converted[i];
+        if (cv.cat >= 0) {
+            const Status s = begin(cv.cat);
+            if (!s.isOk())
+                return s;
+            const size_t c = static_cast<size_t>(cv.cat);
+            char* const record = b.records.get() + cv.at;
+            writeTag(record + kTitleWidth, present[c] + adding[c]);
+            return place(row.line, cv.cat, record, {true, cv.keyed ? &cv.key : nullptr, true});
+        }
+        RowResult& r = b.results[i];
         Composition entry;
         if (r.cat >= 0) {
             const size_t c = static_cast<size_t>(r.cat);
@@ -500,24 +588,97 @@ private:
             stopStaging();
             return Status::ok();
         }
-        const size_t c = static_cast<size_t>(r.cat);
-        if (!existing_[c].isEmpty() && r.problems.isEmpty()) {
-            const QByteArray bytes = entry.record.encoded(category(r.cat).layout);
-            const auto it = existing_[c].constFind(Exchange::entryKey(bytes.constData(), bytes.size()));
+        char record[Exchange::kLongestRecord];
+        entry.record.encode(category(r.cat).layout, record);
+        return place(row.line, r.cat, record, {r.problems.isEmpty(), nullptr, false});
+    }
+
+    struct Placing {
+        bool good;                      // the row has no problem
+        const Exchange::EntryKey* key;  // the record's entry key, when known
+        bool lasting;                   // the record lies in a batch until its run ends (endRun)
+    };
+    // The record of a row of category `cat`, tag and all. One that does not
+    // last is copied at once.
+    Status place(long long line, int cat, const char* record, Placing how)
+    {
+        const size_t c = static_cast<size_t>(cat);
+        const int len = category(cat).recordLength;
+        if (!existing_[c].isEmpty() && how.good) {
+            const auto it = existing_[c].constFind(how.key ? *how.key : Exchange::entryKey(record, len));
             if (it != existing_[c].constEnd()) {
-                duplicates.push_back({row.line, r.cat, *it});
+                duplicates.push_back({line, cat, *it});
                 if (skipDuplicates_)
                     return Status::ok();
             }
         }
         if (present[c] + adding[c] >= kMaxRecords && firstOver[c] == 0)
-            firstOver[c] = row.line;
+            firstOver[c] = line;
         ++adding[c];
-        if (!r.problems.isEmpty() || firstOver[c] != 0)
+        if (!how.good || firstOver[c] != 0)
             stopStaging();
         if (!staging_)
             return Status::ok();
-        return cat_.stageRecord(r.cat, entry.record);
+        if (how.lasting) {
+            if (run_.cat == cat && run_.begin + run_.bytes == record && run_.bytes + len <= kBlockBytes) {
+                run_.bytes += len;
+                return Status::ok();
+            }
+            const Status s = endRun();
+            run_ = {cat, record, len};
+            return s;
+        }
+        const Status s = endRun();
+        return s.isOk() ? copyToBlock(cat, record, len) : s;
+    }
+
+    // The run to the store: as it lies when it is long, else through its
+    // category's block, after whatever waits there.
+    Status endRun()
+    {
+        const Run r = std::exchange(run_, Run{});
+        if (r.bytes == 0)
+            return Status::ok();
+        if (r.bytes < kRunBytes)
+            return copyToBlock(r.cat, r.begin, r.bytes);
+        const Status s = handOver(r.cat);
+        return s.isOk() ? cat_.stageRecords(r.cat, QByteArray::fromRawData(r.begin, r.bytes)) : s;
+    }
+
+    // Whole records into the category's block, which goes to the store
+    // whenever it is full.
+    Status copyToBlock(int cat, const char* records, qsizetype bytes)
+    {
+        Block& b = blocks_[static_cast<size_t>(cat)];
+        if (!b.bytes) {
+            const int len = category(cat).recordLength;
+            b.capacity = std::max<qsizetype>(1, kBlockBytes / len) * len;
+            b.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(b.capacity));
+        }
+        while (bytes > 0) {
+            const qsizetype n = std::min(bytes, b.capacity - b.used);
+            std::memcpy(b.bytes.get() + b.used, records, static_cast<size_t>(n));
+            b.used += n;
+            records += n;
+            bytes -= n;
+            if (b.used == b.capacity) {
+                const Status s = handOver(cat);
+                if (!s.isOk())
+                    return s;
+            }
+        }
+        return Status::ok();
+    }
+
+    // What the category's block holds, to the store.
+    Status handOver(int cat)
+    {
+        Block& b = blocks_[static_cast<size_t>(cat)];
+        if (b.used == 0)
+            return Status::ok();
+        const Status s = cat_.stageRecords(cat, QByteArray::fromRawData(b.bytes.get(), b.used));
+        b.used = 0;
+        return s;
     }
 
     void stopStaging()
@@ -525,6 +686,8 @@ private:
         if (staging_)
             cat_.abandonRewrites();
         staging_ = false;
+        blocks_ = {};
+        run_ = {};
     }
     // The present records of a category, counted at its first row, and
     // what each holds, to know a row that repeats one.
@@ -543,6 +706,7 @@ private:
         }
         if (s.isOk() && present[k] > 0)
             s = readEntries(c);
+        keyed_[k].store(!existing_[k].isEmpty(), std::memory_order_relaxed);
         return s;
     }
     Status readEntries(int c)
@@ -553,7 +717,9 @@ private:
         if (s.isOk()) {
             keys.reserve(cat_.fileRecords(c));
             s = cat_.scanRecords(Catalogue::kSearchSlot, cat_.fileRecords(c), [&](long long i, const char* record) {
-                keys.insert(Exchange::entryKey(record, k.recordLength), i + 1);
+                long long& first = keys[Exchange::entryKey(record, k.recordLength)];
+                if (first == 0)
+                    first = i + 1;
             });
         }
         cat_.CloseFile(Catalogue::kSearchSlot);
@@ -570,6 +736,15 @@ private:
     std::array<long long, kCategoryCount> firstOver{};  // the line of the first row that does not fit
     // Each present entry's key and record number (the first, when it repeats).
     std::array<QHash<Exchange::EntryKey, long long>, kCategoryCount> existing_;
+    std::array<Block, kCategoryCount> blocks_;
+    Run run_;
+    // Categories whose present entries a row is compared with: the workers
+    // give the rows of these their entry keys.
+    std::array<std::atomic<bool>, kCategoryCount> keyed_{};
+    Columns cols_;
+    bool header_ = true;    // the header row is still to come
+    bool checking_ = true;  // false once the header is refused: the rows cannot be read
+    bool more_ = true;      // the file has rows still to read
 };
 
 // "riga 3 (Review, come l'elemento 1)", at most a few, then how many more.

@@ -1,8 +1,10 @@
 // list: the entries that answer a question ("what was in issue 45?"), in
 // list order, as plain lines or as the export's CSV rows. Reads through a
 // read-only catalogue: no catalogue file is ever created or changed.
+#include "ByteRuns.h"
 #include "Commands.h"
 #include "Exchange.h"
+#include "Workers.h"
 
 #include "store/Codepage.h"
 #include "store/Record.h"
@@ -10,8 +12,10 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
+#include <charconv>
+#include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -575,26 +579,126 @@ private:
     bool impossible_ = false;
 };
 
-// The stored text as a line shows it: control characters as their symbols.
-// Appends a stored text as a line shows it, in UTF-8: control characters
-// as their symbols.
-void appendShown(QByteArray& out, const char* bytes, qsizetype n)
-{
-    n = trimmedLength(bytes, n);
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b >= 0x20 && b < 0x7F) {
-            out.append(static_cast<char>(b));
-            continue;
+// Every byte of a stored text as a line shows it, in UTF-8: control
+// characters as their symbols. Each sequence is 1 to 3 bytes, then its
+// length.
+struct ShownBytes {
+    std::array<std::array<char, 4>, 256> utf8{};
+    ShownBytes()
+    {
+        for (int b = 0; b < 256; ++b) {
+            char16_t c = Codepage::toUnicode(static_cast<unsigned char>(b));
+            if (c < 0x20)
+                c = static_cast<char16_t>(0x2400 + c);
+            else if (c == 0x7F)
+                c = 0x2421;
+            const QByteArray u = QString(QChar(c)).toUtf8();
+            std::copy(u.begin(), u.end(), utf8[static_cast<size_t>(b)].begin());
+            utf8[static_cast<size_t>(b)][3] = static_cast<char>(u.size());
         }
-        char16_t c = Codepage::toUnicode(b);
-        if (c < 0x20)
-            c = static_cast<char16_t>(0x2400 + c);
-        else if (c == 0x7F)
-            c = 0x2421;
-        out.append(QString(QChar(c)).toUtf8());
     }
+};
+
+// Writes a stored text of n bytes, without the blanks that fill it, as a
+// line shows it at `out`, which has room for 3 bytes for each and 16 more;
+// returns where it ends. Runs of printable ASCII are copied 16 bytes at a
+// time.
+char* writeShown(char* out, const char* bytes, qsizetype n)
+{
+    static const ShownBytes shown;
+    n = trimmedLength(bytes, n);
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    qsizetype i = 0;
+    auto one = [&] {
+        const auto& u = shown.utf8[p[i++]];
+        std::memcpy(out, u.data(), 3);
+        out += u[3];
+    };
+    ByteRuns::copyRuns(p, i, n, out, ByteRuns::PrintableBut{0, 0}, one);
+    return out;
 }
+
+// Sorting one category's hits in list order, on keys made once per hit
+// (TitleOrder::primaryKey) rather than comparing their TitleFields again
+// and again: the key's first 16 weights as two numbers, the rest by memcmp,
+// a shorter key first; equal keys, which only fields of the same letters
+// in the same order have, go to TitleOrder::compare, then to file order.
+// The result is the order of a stable sort by TitleOrder::less.
+class KeySort {
+public:
+    // The hits are `count` blocks of `stride` bytes from `hits`, each
+    // starting with a TitleField, in file order; order gets their indexes.
+    void sort(const char* hits, size_t count, size_t stride, std::vector<uint32_t>* order)
+    {
+        const TitleOrder& titleOrder = TitleOrder::instance();
+        keys_.clear();
+        rest_.clear();
+        for (size_t h = 0; h < count; ++h) {
+            uint8_t key[TitleOrder::kMaxKeyLength];
+            const int n = titleOrder.primaryKey(hits + h * stride, key);
+            std::fill(key + n, key + std::max(n, kHead), 0);
+            keys_.push_back({bigEndian(key), bigEndian(key + 8), static_cast<uint32_t>(rest_.size()),
+                             static_cast<uint16_t>(n), static_cast<uint32_t>(h)});
+            if (n > kHead)
+                rest_.insert(rest_.end(), key + kHead, key + n);
+        }
+        const uint8_t* rest = rest_.data();
+        auto less = [&](const Key& a, const Key& b) {
+            if (a.head != b.head)
+                return a.head < b.head;
+            if (a.head2 != b.head2)
+                return a.head2 < b.head2;
+            const int common = std::min(a.length, b.length) - kHead;
+            if (common > 0) {
+                const int c = std::memcmp(rest + a.rest, rest + b.rest, static_cast<size_t>(common));
+                if (c != 0)
+                    return c < 0;
+            }
+            if (a.length != b.length)
+                return a.length < b.length;
+            const int c = titleOrder.compare(hits + a.hit * stride, hits + b.hit * stride);
+            return c != 0 ? c < 0 : a.hit < b.hit;
+        };
+        // By the first weight first, counting; then each group of one first
+        // weight on the whole comparison.
+        std::array<uint32_t, 257> starts{};
+        for (const Key& k : keys_)
+            ++starts[(k.head >> 56) + 1];
+        for (size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        std::array<uint32_t, 256> at;
+        std::copy(starts.begin(), starts.end() - 1, at.begin());
+        grouped_.resize(keys_.size());
+        for (const Key& k : keys_)
+            grouped_[at[k.head >> 56]++] = k;
+        for (size_t b = 0; b + 1 < starts.size(); ++b)
+            std::sort(grouped_.begin() + starts[b], grouped_.begin() + starts[b + 1], less);
+        order->resize(count);
+        for (size_t i = 0; i < count; ++i)
+            (*order)[i] = grouped_[i].hit;
+    }
+
+private:
+    static constexpr int kHead = 16;
+    static uint64_t bigEndian(const uint8_t* bytes)
+    {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v = v << 8 | bytes[i];
+        return v;
+    }
+    struct Key {
+        // The first kHead weights, the first the highest byte; 0 past the key's end.
+        uint64_t head;
+        uint64_t head2;
+        uint32_t rest;  // where the weights after them start in rest_
+        uint16_t length;
+        uint32_t hit;
+    };
+    std::vector<Key> keys_;
+    std::vector<Key> grouped_;
+    std::vector<uint8_t> rest_;
+};
 
 }  // namespace
 
@@ -605,44 +709,116 @@ int listEntries(const Context& ctx, const ListOptions& options)
         return kExitFailure;
     const LooseMatcher matcher(options.text);
     const bool anyText = options.anyText || matcher.matchesAll();
-    const TitleOrder& titleOrder = TitleOrder::instance();
     int width = 0;
     for (const Category& c : CategoryTable())
         width = std::max(width, static_cast<int>(c.name().size()));
 
+    // Output that cannot be written ends the command at once. It goes out
+    // 64 KB at a time, so that a reader that stops early is noticed early.
     constexpr qsizetype kOutputChunk = 64 << 10;
-    QByteArray out;
-    out.reserve(kOutputChunk + 4096);
-    // Output that cannot be written ends the command at once.
     auto write = [&](const QByteArray& bytes) {
-        const Status s = ctx.out->write(bytes);
-        if (!s.isOk())
-            fail(ctx, s.message());
-        return s.isOk();
+        for (qsizetype at = 0; at < bytes.size(); at += kOutputChunk) {
+            const Status s = ctx.out->write(bytes.constData() + at, std::min(kOutputChunk, bytes.size() - at));
+            if (!s.isOk()) {
+                fail(ctx, s.message());
+                return false;
+            }
+        }
+        return true;
     };
-    if (options.csv)
-        out += Exchange::headerRow();
+
+    // One category's matches on their way: found by this thread, then
+    // sorted and made into lines (or rows) by a helper thread while this
+    // one reads the next category; every byte is written out by this
+    // thread, in category order. CSV rows keep whole records, so there
+    // the helper is waited for before the next category is read, and one
+    // buffer serves.
+    struct Found {
+        const Category* k = nullptr;
+        int kept = 0;  // bytes of each hit
+        std::vector<char> hits;
+        QByteArray out;
+        size_t count = 0;
+    };
+    std::array<Found, 2> founds;
+    size_t next = 0;
+    std::vector<uint32_t> order;  // the helper's
+    KeySort keySort;
+    auto format = [&](Found& f) {
+        const char* base = f.hits.data();
+        const auto kept = static_cast<size_t>(f.kept);
+        f.count = f.hits.size() / kept;
+        keySort.sort(base, f.count, kept, &order);
+        f.out.resize(0);
+        // A line: the category's name filled to the longest, its number
+        // filled to six characters, the title.
+        const QByteArray prefix = f.k->name().leftJustified(width).toUtf8() + ' ';
+        const qsizetype longestLine = prefix.size() + 8 + 3 * kTitleWidth + 16 + 1;
+        for (size_t i = 0; i < order.size(); ++i) {
+            // The hits are read in list order, all over the buffer: the
+            // processor is asked for a few ahead meanwhile.
+            constexpr size_t kAhead = 8;
+            if (i + kAhead < order.size()) {
+                const char* later = base + order[i + kAhead] * kept;
+                __builtin_prefetch(later);
+                __builtin_prefetch(later + kept - 1);
+            }
+            const char* hit = base + order[i] * kept;
+            if (options.csv) {
+                Exchange::appendRow(f.out, f.k->panelIndex, hit);
+                continue;
+            }
+            const qsizetype at = f.out.size();
+            f.out.resize(at + longestLine);
+            char* d = std::copy(prefix.begin(), prefix.end(), f.out.data() + at);
+            char number[8];
+            const char* end = std::to_chars(number, number + sizeof number, readInt16(hit + kTitleFieldWidth)).ptr;
+            d = std::fill_n(d, std::max<qsizetype>(0, 6 - (end - number)), ' ');
+            d = std::copy(static_cast<const char*>(number), end, d);
+            d = std::fill_n(d, 2, ' ');
+            d = writeShown(d, hit, kTitleWidth);
+            *d++ = '\n';
+            f.out.resize(d - f.out.constData());
+        }
+    };
+    Workers helper(1);
+    Found* formatting = nullptr;
     long long found = 0;
-    std::vector<char> hits;  // one category's at a time, its memory kept for the next
+    // What the helper made of the category before, to the output.
+    auto collect = [&] {
+        if (!formatting)
+            return true;
+        helper.wait();
+        const Found* f = std::exchange(formatting, nullptr);
+        found += static_cast<long long>(f->count);
+        return write(f->out);
+    };
+
+    if (options.csv && !write(Exchange::headerRow()))
+        return kExitFailure;
     for (const Category& k : CategoryTable()) {
         if (options.category >= 0 && options.category != k.panelIndex)
             continue;
+        if (options.csv && !collect())
+            return kExitFailure;
+        Found& f = founds[next];
         const int c = k.panelIndex;
         const LayoutInfo& li = k.info();
         Status s = cat.openAndCount(c, Catalogue::kShownSlot);
         // What each hit needs to be sorted and shown: its TitleField and its
         // number for a line, the whole record for a CSV row.
-        const int kept = options.csv ? k.recordLength : kTitleFieldWidth + 2;
-        hits.clear();
+        f.k = &k;
+        f.kept = options.csv ? k.recordLength : kTitleFieldWidth + 2;
+        f.hits.clear();
         auto take = [&](const char* rec) {
             const int number = readInt16(rec + li.number);
             if (number < options.numberFrom || number > options.numberTo)
                 return;
             if (options.csv) {
-                hits.insert(hits.end(), rec, rec + kept);
+                f.hits.insert(f.hits.end(), rec, rec + f.kept);
             } else {
-                hits.insert(hits.end(), rec, rec + kTitleFieldWidth);
-                hits.insert(hits.end(), rec + li.number, rec + li.number + 2);
+                f.hits.insert(f.hits.end(), rec, rec + kTitleFieldWidth);
+                f.hits.insert(f.hits.end(), rec + li.number, rec + li.number + 2);
             }
         };
         if (s.isOk() && anyText) {
@@ -657,41 +833,22 @@ int listEntries(const Context& ctx, const ListOptions& options)
         }
         cat.CloseFile(Catalogue::kShownSlot);
         if (!s.isOk()) {
-            if (write(out))
+            if (collect())
                 fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(k.name(), s.message()));
             return kExitFailure;
         }
-        std::vector<long long> order(hits.size() / static_cast<size_t>(kept));
-        std::iota(order.begin(), order.end(), 0);
-        const char* base = hits.data();
-        // A line: the category's name filled to the longest, its number
-        // filled to six characters, the title.
-        const QByteArray prefix = k.name().leftJustified(width).toUtf8() + ' ';
-        std::stable_sort(order.begin(), order.end(),
-                         [&](long long a, long long b) { return titleOrder.less(base + a * kept, base + b * kept); });
-        for (const long long r : order) {
-            const char* hit = base + r * kept;
-            if (options.csv)
-                Exchange::appendRow(out, c, hit);
-            else {
-                out += prefix;
-                out += QByteArray::number(readInt16(hit + kTitleFieldWidth)).rightJustified(6, ' ');
-                out += "  ";
-                appendShown(out, hit, kTitleWidth);
-                out += '\n';
-            }
-            // Written on as it grows, in one buffer whose memory is kept.
-            if (out.size() >= kOutputChunk) {
-                if (!write(out))
-                    return kExitFailure;
-                out.resize(0);
-            }
-        }
-        found += static_cast<long long>(order.size());
+        if (!collect())
+            return kExitFailure;
+        helper.start([&format, &f](int) { format(f); }, 1);
+        formatting = &f;
+        if (!options.csv)
+            next ^= 1;
     }
-    if (found == 0 && !options.csv)
-        out += "Nessun elemento trovato.\n";
-    return write(out) ? kExitOk : kExitFailure;
+    if (!collect())
+        return kExitFailure;
+    if (found == 0 && !options.csv && !write("Nessun elemento trovato.\n"))
+        return kExitFailure;
+    return kExitOk;
 }
 
 }  // namespace Cli

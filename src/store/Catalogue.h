@@ -122,7 +122,10 @@ public:
     // Unconfirmed: the new contents are in place, the disk did not confirm.
     Status beginRewrite(int cat, RewriteOptions options);
     // Whole records of the category's layout, after those already staged.
-    // TooLarge when the category would hold more than kMaxRecords.
+    // TooLarge when the category would hold more than kMaxRecords. Written
+    // to the temporary file at once, as one write, unless records staged one
+    // by one wait before them: a caller that hands over large blocks gets
+    // large writes and keeps no copy in memory.
     Status stageRecords(int cat, const QByteArray& records);
     // One record, encoded straight into the staged bytes.
     Status stageRecord(int cat, const Record& record);

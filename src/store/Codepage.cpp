@@ -96,6 +96,17 @@ bool canEncode(QStringView text)
     return true;
 }
 
+int byteOf(char32_t character)
+{
+    const Tables& t = tables();
+    if (character < 256)
+        return t.fromLatin[character];
+    if (character > 0xFFFF)
+        return -1;
+    const auto it = t.fromUnicode.find(static_cast<char16_t>(character));
+    return it != t.fromUnicode.end() ? it->second : -1;
+}
+
 bool isUndefined(unsigned char byte)
 {
     const char16_t u = toUnicode(byte);

@@ -30,6 +30,9 @@ QByteArray encode(QStringView text, QString* unencodable = nullptr);
 // True when every character of text has a byte in the code page.
 bool canEncode(QStringView text);
 
+// The byte of one character, -1 when the code page has none.
+int byteOf(char32_t character);
+
 // True for the five bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F,
 // 0x90, 0x9D), which decode to the C1 control of the same value.
 bool isUndefined(unsigned char byte);

@@ -2,6 +2,8 @@
 
 #include "Codepage.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -73,7 +75,21 @@ QByteArray NumberText(long long n)
 
 QByteArray TagBuffer(long long position)
 {
-    return fitField(NumberText(position), kTagWidth);
+    QByteArray tag(kTagWidth, Qt::Uninitialized);
+    writeTag(tag.data(), position);
+    return tag;
+}
+
+void writeTag(char* out, long long position)
+{
+    char text[24];
+    char* end = text;
+    if (position >= 0)
+        *end++ = ' ';
+    end = std::to_chars(end, text + sizeof text, position).ptr;
+    const auto n = std::min<size_t>(static_cast<size_t>(end - text), kTagWidth);
+    std::memcpy(out, text, n);
+    std::memset(out + n, ' ', kTagWidth - n);
 }
 
 QByteArray TitleField(const QByteArray& title, long long position)

@@ -44,6 +44,9 @@ QByteArray NumberText(long long n);
 
 // NumberText(position) cut or filled with blanks to the tag's 9 characters.
 QByteArray TagBuffer(long long position);
+// The same written to the kTagWidth bytes at `out`, for callers that
+// number many records.
+void writeTag(char* out, long long position);
 
 // 141 characters of title (cut or blank-filled) followed by the tag of position.
 QByteArray TitleField(const QByteArray& title, long long position);

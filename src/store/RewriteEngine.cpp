@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -51,30 +52,39 @@ Status RewriteEngine::copyRecords(int cat, File* src, long long total, const Opt
 {
     const int len = category(cat).recordLength;
     const qint64 per = recordsPerBlock(len);
-    std::vector<char> in(static_cast<size_t>(std::min<qint64>(per, std::max<long long>(total, 1)) * len));
-    std::vector<char> out(in.size());
+    const bool changes = options.dropRecord >= 0 || options.renumberTags;
+    // Not cleared first: every byte written was read from the file. A
+    // second buffer only where records change on the way.
+    const auto size = static_cast<size_t>(std::min<qint64>(per, std::max<long long>(total, 1)) * len);
+    const auto in = std::make_unique_for_overwrite<char[]>(size);
+    const auto out = std::make_unique_for_overwrite<char[]>(changes ? size : 0);
     long long pos = 0;
     for (long long first = 0; first < total; first += per) {
         const qint64 want = std::min<qint64>(per, total - first);
         qint64 got = 0;
-        Status s = src->readAt(first * len, in.data(), want * len, &got);
+        Status s = src->readAt(first * len, in.get(), want * len, &got);
         if (!s.isOk())
             return s;
         if (got != want * len)
             return Status::failure(Status::Code::Corrupt, Status::Kind::FileShrank);
+        if (!changes) {
+            s = st->file->write(in.get(), got);
+            if (!s.isOk())
+                return s;
+            pos += want;
+            continue;
+        }
         qint64 kept = 0;
         for (qint64 i = 0; i < want; ++i) {
             if (first + i == options.dropRecord)
                 continue;
-            char* rec = out.data() + kept * len;
-            std::memcpy(rec, in.data() + i * len, static_cast<size_t>(len));
-            if (options.renumberTags) {
-                const QByteArray tag = TagBuffer(pos + kept);
-                std::memcpy(rec + kTitleWidth, tag.constData(), kTagWidth);
-            }
+            char* rec = out.get() + kept * len;
+            std::memcpy(rec, in.get() + i * len, static_cast<size_t>(len));
+            if (options.renumberTags)
+                writeTag(rec + kTitleWidth, pos + kept);
             ++kept;
         }
-        s = st->file->write(out.data(), kept * len);
+        s = st->file->write(out.get(), kept * len);
         if (!s.isOk())
             return s;
         pos += kept;
@@ -96,8 +106,15 @@ Status RewriteEngine::stageRecords(int cat, const QByteArray& records)
     Status s = stagedWithRoom(cat, records.size() % len == 0 ? records.size() / len : -1, &st);
     if (!s.isOk())
         return s;
-    st->pending += records;
-    return writePending(cat, *st, false);
+    if (!st->pending.isEmpty()) {
+        st->pending += records;
+        return writePending(cat, *st, false);
+    }
+    // Nothing waits before them: written as they are, without a copy.
+    s = st->file->write(records.constData(), records.size());
+    if (s.isOk())
+        st->records += records.size() / len;
+    return s;
 }
 
 Status RewriteEngine::stageRecord(int cat, const Record& record)

@@ -171,6 +171,7 @@ TitleOrder::TitleOrder()
                 w.primary[0] = static_cast<uint8_t>(g.primary);
                 w.secondary[0] = classWeight(classes[c].rank);
                 primary_[b] = w.primary[0];
+                letter_[b] = w.primary[0];
                 secondary_[b] = w.secondary[0];
             }
         }
@@ -274,6 +275,28 @@ int TitleOrder::compare(const char* a, const char* b) const
     if (secondaryOrder != 0)
         return secondaryOrder;
     return std::memcmp(a, b, kTitleFieldWidth);
+}
+
+int TitleOrder::primaryKey(const char* titleField, uint8_t* out) const
+{
+    const auto* t = reinterpret_cast<const unsigned char*>(titleField);
+    int n = 0;
+    auto put = [&](unsigned char b) {
+        if (const uint8_t letter = letter_[b]) {
+            out[n++] = letter;
+            return;
+        }
+        const Weights& w = weights_[b];
+        for (int i = 0; i < w.count; ++i)
+            out[n++] = w.primary[static_cast<size_t>(i)];
+    };
+    const auto end = static_cast<int>(trimmedLength(titleField, kTitleWidth));
+    for (int i = 0; i < end; ++i)
+        put(t[i]);
+    out[n++] = 0;
+    for (int i = kTitleWidth; i < kTitleFieldWidth; ++i)
+        put(t[i]);
+    return n;
 }
 
 int TitleOrder::compareWeights(const unsigned char* x, const unsigned char* y, int from, int secondaryOrder) const

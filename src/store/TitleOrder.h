@@ -21,6 +21,8 @@
 // blanks that fill it, an end that sorts before every letter, then the tag's.
 // Then by their secondary weights, then by their bytes, so the order is total
 // and equal titles sort by their tag text (the tag of 10 before the tag of 2).
+#include "RecordFormat.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +44,17 @@ public:
 
     // The most letters one character may stand for ("…" is three).
     static constexpr int kMaxWeights = 3;
+
+    // The primary weights of a TitleField in the order compare() reads
+    // them: the title's, without the blanks that fill it, then an end (0)
+    // that sorts before every letter, then the tag's. Where the keys of two
+    // fields differ, compare() orders the fields as the keys compare byte
+    // for byte, a key that is the start of the other first; where they are
+    // equal it goes on to the accents and then the bytes. For sorting many
+    // fields on keys made once each. `out` has room for kMaxKeyLength
+    // bytes; returns how many were written.
+    static constexpr int kMaxKeyLength = kTitleFieldWidth * kMaxWeights + 1;
+    int primaryKey(const char* titleField, uint8_t* out) const;
 
     // The primary weights of the character a byte stands for, written to
     // out[0..count): one per letter, none for a character the collator passes
@@ -72,6 +85,9 @@ private:
     // For the characters that are one letter, which is nearly every title
     // all the way: their weights. primary_ 0 marks the others.
     std::array<uint8_t, 256> primary_{};
+    // The primary weight of each character that is one letter, 0 for the
+    // others (primary_ without its exceptions): primaryKey's quick step.
+    std::array<uint8_t, 256> letter_{};
     std::array<uint16_t, 256> secondary_{};
     // Every character's weights, in the order the collator reads them.
     std::array<Weights, 256> weights_{};

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
 
 namespace {
 
@@ -267,6 +268,127 @@ TEST(Import, RoundTripIsByteIdentical)
     EXPECT_EQ(runCli({"check"}).code, Cli::kExitProblems);  // the odd flags and bytes are reported, not lost
 }
 
+// Rows of two categories in turn, in runs short and long (the long ones
+// across the parts the import converts at a time): each category gets its
+// rows in file order, numbered as their places.
+TEST(Import, RowsOfCategoriesInTurnKeepTheirOrder)
+{
+    TestDir dir;
+    QByteArray csv = kHeader;
+    std::map<int, QList<QByteArray>> titles;
+    int line = 1;
+    const int runs[] = {3, 1, 300, 2, 1, 900, 1, 60, 1000, 5};
+    for (size_t r = 0; r < std::size(runs); ++r) {
+        const int cat = r % 2 == 0 ? kReview : kWads;
+        for (int i = 0; i < runs[r]; ++i) {
+            const QByteArray title = "riga " + QByteArray::number(++line);
+            titles[cat] << title;
+            csv += (cat == kReview ? "Review," : "Wads,") + title +
+                   (cat == kReview ? ",1,2,p,n,no\r\n" : ",1,,,n,\r\n");
+        }
+    }
+    writeFile(dir.path() + "/in.csv", csv);
+    const CliResult r = runCli({"import", "in.csv"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    for (const auto& [cat, expected] : titles) {
+        const QByteArray file = dir.readData(QLatin1String(category(cat).fileName));
+        const int len = category(cat).recordLength;
+        ASSERT_EQ(file.size(), expected.size() * len);
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(QByteArray(file.constData() + i * len, kTitleFieldWidth), TitleField(expected[i], i)) << i;
+    }
+}
+
+// A full category of made-up records: texts of every length up to their
+// widths, every byte value in them (line breaks and the bytes the code page
+// leaves undefined most of all), any number and flag; tags in step. Texts
+// are cut from a pool of such bytes at places drawn at random.
+// xorshift64*: the same numbers everywhere, fast enough for a full catalogue.
+struct Numbers {
+    quint64 state;
+    quint64 next()
+    {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return state * 0x2545F4914F6CDD1Dull;
+    }
+};
+
+QByteArray fullCategory(int cat)
+{
+    const Category& c = category(cat);
+    const LayoutInfo& li = c.info();
+    static const QByteArray pool = [] {
+        const QByteArray common = "aeiou rstln AEIOU,\"\r\n\x81\x90\xE0\xE8\x80\x96";
+        Numbers n{1};
+        QByteArray p(1 << 16, Qt::Uninitialized);
+        for (char& b : p) {
+            const quint64 r = n.next();
+            b = r % 16 == 0 ? static_cast<char>(r >> 8) : common[static_cast<qsizetype>((r >> 8) % common.size())];
+        }
+        return p;
+    }();
+    Numbers n{0x9E3779B97F4A7C15ull * static_cast<quint64>(cat + 1)};
+    auto next = [&] { return n.next(); };
+    auto text = [&](char* field, int width, int usual) {
+        const quint64 r = next();
+        const int length = r % 8 == 0 ? width : r % 8 == 1 ? 0 : static_cast<int>((r >> 3) % quint64(usual));
+        std::memcpy(field, pool.constData() + (r >> 20) % quint64(pool.size() - width), static_cast<size_t>(length));
+    };
+    QByteArray out(qsizetype(kMaxRecords) * c.recordLength, ' ');
+    for (int i = 0; i < kMaxRecords; ++i) {
+        char* rec = out.data() + qsizetype(i) * c.recordLength;
+        text(rec, kTitleWidth, 60);
+        writeTag(rec + kTitleWidth, i);
+        writeInt16(rec + li.number, static_cast<qint16>(next()));
+        if (li.hasVote())
+            writeInt16(rec + li.vote, static_cast<qint16>(next()));
+        if (li.hasPublisher())
+            text(rec + li.publisher, kPublisherWidth, 40);
+        text(rec + li.note, kNoteWidth, 300);
+        if (li.hasFlag()) {
+            const quint64 r = next();
+            writeInt16(rec + li.flag, r % 4 == 0 ? static_cast<qint16>(r >> 8) : r % 2 ? qint16(-1) : qint16(0));
+        }
+    }
+    return out;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    QFile x(a), y(b);
+    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly) || x.size() != y.size())
+        return false;
+    while (!x.atEnd())
+        if (x.read(1 << 20) != y.read(1 << 20))
+            return false;
+    return true;
+}
+
+// Every category full: export, import into an empty folder and export again
+// give the same files and the same CSV, byte for byte.
+TEST(Import, FullCatalogueRoundTripIsByteIdentical)
+{
+    TestDir original;
+    for (const Category& c : CategoryTable())
+        original.writeData(QLatin1String(c.fileName), fullCategory(c.panelIndex));
+    const CliResult exported = runCli({"export", "-o", "all.csv"});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    const QString csv = original.path() + "/all.csv";
+
+    TestDir copy;
+    ASSERT_TRUE(QFile::rename(csv, copy.path() + "/all.csv"));
+    const CliResult imported = runCli({"import", "all.csv"});
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("Importate %1 righe").arg(kCategoryCount * kMaxRecords)));
+    for (const Category& c : CategoryTable())
+        EXPECT_TRUE(sameFile(copy.dataPath(QLatin1String(c.fileName)), original.dataPath(QLatin1String(c.fileName))))
+            << c.categoryName;
+    ASSERT_EQ(runCli({"export", "-o", "again.csv"}).code, 0);
+    EXPECT_TRUE(sameFile(copy.path() + "/again.csv", copy.path() + "/all.csv"));
+}
+
 TEST(Import, AppendsAfterWhatIsThereAndDryRunWritesNothing)
 {
     TestDir dir;
@@ -422,6 +544,10 @@ TEST(Import, RowsIdenticalToPresentEntriesAreWarnedOrSkipped)
         << warned.err.toStdString();
     EXPECT_TRUE(warned.out.contains(QStringLiteral("Importate 3 righe (Review 2, Wads 1).")));
     EXPECT_EQ(dir.readData("Review.dat").size(), 4 * 1256);
+    // Each row is named with the first of the entries it repeats.
+    EXPECT_TRUE(runCli({"import", "--dry-run", "in.csv"})
+                    .err.contains(QStringLiteral("riga 2 (Review, come l'elemento 1), riga 3 (Wads, come "
+                                                 "l'elemento 1), riga 4 (Review, come l'elemento 2)")));
 
     // check names what the import doubled.
     const CliResult check = runCli({"check"});

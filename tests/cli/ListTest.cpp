@@ -4,8 +4,11 @@
 #include "support/testdir.h"
 
 #include "store/Catalogue.h"
+#include "store/TitleOrder.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -156,6 +159,66 @@ TEST_F(ListTest, MatchesStayInsideOneTextField)
         else
             EXPECT_TRUE(r2.out.contains(QString::fromUtf8(c.out))) << r2.out.toStdString();
     }
+}
+
+// Many matches in the list's order: the order a stable sort by
+// TitleOrder::less gives, on titles that share long starts, differ only by
+// accents, letter case, letters that sort as two or a character the collator
+// passes over, tags that hold such a character (so that the letters of one
+// field are the start of another's), and TitleFields that are equal, tags
+// and all (file order then); as lines and as CSV rows.
+TEST(ListOrder, ManyMatchesInTheListsOrder)
+{
+    TestDir dir;
+    const QByteArray starts[] = {"",
+                                 "Citt\xE0 ",
+                                 "citta ",
+                                 "CITT\xC0 ",
+                                 "Il lungo titolo che inizia uguale per molti caratteri ",
+                                 "Il lungo titolo che inizia uguale per molti caratteri, ",
+                                 "Stra\xDF"
+                                 "e ",
+                                 "strasse ",
+                                 "\xC6on ",
+                                 "aeon ",
+                                 "d\xADrago ",
+                                 "drago "};
+    const QByteArray ends[] = {"", "a", "A", "\xE0", "b", "1", "10", "2", " x"};
+    std::mt19937 rng(29);
+    QList<Record> recs;
+    std::vector<std::pair<QByteArray, qint16>> fields;  // TitleField and number, in file order
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray title = starts[rng() % std::size(starts)] + ends[rng() % std::size(ends)];
+        const long long tag = rng() % 4 == 0 ? 7 : i;  // a quarter share one tag
+        recs << entry(title, tag, static_cast<qint16>(i));
+        if (i % 50 == 0)
+            recs.last().title = fitField(title, kTitleWidth) + fitField(" 7" + QByteArray(i % 3, '\xAD'), kTagWidth);
+        fields.emplace_back(recs.last().title, static_cast<qint16>(i));
+    }
+    dir.writeData("Review.dat", records(kReview, recs));
+    const TitleOrder& order = TitleOrder::instance();
+    std::stable_sort(fields.begin(), fields.end(), [&](const auto& a, const auto& b) {
+        return order.less(a.first.constData(), b.first.constData());
+    });
+    int width = 0;
+    for (const Category& c : CategoryTable())
+        width = std::max(width, static_cast<int>(c.name().size()));
+    QString lines;
+    QStringList numbers;
+    for (const auto& [field, number] : fields) {
+        lines += QStringLiteral("%1 %2  %3\n")
+                     .arg(QStringLiteral("Review").leftJustified(width))
+                     .arg(number, 6)
+                     .arg(DisplayTitle(field));
+        numbers << QString::number(number);
+    }
+    EXPECT_EQ(runCli({"list"}).out, lines);
+    // As CSV rows: the numbers, in the same order.
+    const QStringList rows = runCli({"list", "--format", "csv"}).out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList csvNumbers;
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        csvNumbers << rows[i].section(QLatin1Char(','), -5, -5);
+    EXPECT_EQ(csvNumbers, numbers);
 }
 
 TEST_F(ListTest, Refusals)

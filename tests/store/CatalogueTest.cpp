@@ -392,6 +392,46 @@ TEST(TitleOrderRules, AgreesWithTheCollator)
     }
 }
 
+// The primary keys against compare() itself, every pair of a set of fields
+// made of every byte value (letters most of all, blanks, letters that sort as
+// two, characters the collator passes over), many sharing their start: where
+// two keys differ, compare() orders the fields as the keys do.
+TEST(TitleOrderRules, KeysOrderAsCompareDoes)
+{
+    const QByteArray common = cp("aAàeEèsSß æÆœŒ…") + "\xAD\t\x01" + "0123456789";
+    std::mt19937 rng(1031);
+    std::vector<QByteArray> fields;
+    for (int i = 0; i < 700; ++i) {
+        QByteArray field = i > 0 && rng() % 3 == 0 ? fields[rng() % fields.size()] : QByteArray(kTitleFieldWidth, ' ');
+        const int from = static_cast<int>(rng() % kTitleFieldWidth);
+        for (int k = from, n = static_cast<int>(rng() % 12); k < kTitleFieldWidth && n > 0; ++k, --n)
+            field[k] = rng() % 5 == 0 ? static_cast<char>(rng())
+                                      : common[static_cast<qsizetype>(rng() % common.size())];
+        fields.push_back(field);
+    }
+    const TitleOrder& order = TitleOrder::instance();
+    std::vector<std::vector<uint8_t>> keys;
+    for (const QByteArray& f : fields) {
+        uint8_t key[TitleOrder::kMaxKeyLength];
+        keys.emplace_back(key, key + order.primaryKey(f.constData(), key));
+    }
+    int wrong = 0, decided = 0;
+    for (size_t i = 0; i < fields.size() && wrong < 10; ++i)
+        for (size_t j = 0; j < fields.size(); ++j) {
+            if (keys[i] == keys[j])
+                continue;
+            ++decided;
+            const bool keyLess = std::lexicographical_compare(keys[i].begin(), keys[i].end(), keys[j].begin(),
+                                                              keys[j].end());
+            if (keyLess != order.less(fields[i].constData(), fields[j].constData())) {
+                ADD_FAILURE() << "[" << fields[i].toHex(' ').toStdString() << "] and ["
+                              << fields[j].toHex(' ').toStdString() << "]";
+                ++wrong;
+            }
+        }
+    EXPECT_GT(decided, 400000);
+}
+
 }  // namespace
 
 namespace {
