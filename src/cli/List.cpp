@@ -720,7 +720,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
         for (qsizetype at = 0; at < bytes.size(); at += kOutputChunk) {
             const Status s = ctx.out->write(bytes.constData() + at, std::min(kOutputChunk, bytes.size() - at));
             if (!s.isOk()) {
-                fail(ctx, s.message());
+                fail(ctx, said(s));
                 return false;
             }
         }
@@ -834,7 +834,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
         cat.CloseFile(Catalogue::kShownSlot);
         if (!s.isOk()) {
             if (collect())
-                fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(k.name(), s.message()));
+                fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(k.name(), said(s)));
             return kExitFailure;
         }
         if (!collect())

@@ -82,8 +82,8 @@ struct Operation {
     int cat = -1;         // Add, Modify, Copy, Remove: the category; Move: the one it leaves
     int to = -1;          // Move: the category it goes to
     long long count = 0;  // Import: the rows imported
-    QString subject;      // the entry's title; Import: the file, as the user named it
-    QString phrase;       // version 1 only: the operation as its run worded it, shown as it is
+    QString subject{};    // the entry's title; Import: the file, as the user named it
+    QString phrase{};     // version 1 only: the operation as its run worded it, shown as it is
 
     bool isNone() const { return code == Code::None && phrase.isEmpty(); }
     friend bool operator==(const Operation&, const Operation&) = default;
