@@ -8,6 +8,7 @@
 #include "support/FaultEnv.h"
 #include "support/PowerCut.h"
 #include "support/testdir.h"
+#include "wording/Wording.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -230,7 +231,7 @@ TEST(Commit, RecordThatDoesNotMatchItsFilesIsKeptAndStopsWrites)
     dir.writeData("Review.dat", reviewNew);  // renamed already
     dir.writeData("~share.dat", "torn");     // the other's temporary file lost its content
     Journal::Commit record;
-    record.what = "importazione di prova";
+    record.operation = {.code = Journal::Operation::Code::Import, .count = 4, .subject = "prova.csv"};
     for (const auto& [cat, bytes] : {std::pair<int, QByteArray>{kReview, reviewNew}, {kShareware, l.share + "x"}}) {
         Journal::Entry e;
         e.cat = cat;
@@ -244,8 +245,12 @@ TEST(Commit, RecordThatDoesNotMatchItsFilesIsKeptAndStopsWrites)
     const auto before = folderBytes(dir.path());
     const CliResult check = runCli({"check"});
     EXPECT_EQ(check.code, Cli::kExitProblems) << check.out.toStdString();
-    EXPECT_TRUE(check.err.contains("importazione di prova")) << check.err.toStdString();
-    EXPECT_TRUE(check.err.contains("non corrisponde")) << check.err.toStdString();
+    // The interrupted operation and why the record stays, as the wording says them.
+    EXPECT_TRUE(check.err.contains(Wording::operation(record.operation))) << check.err.toStdString();
+    const Status mismatch = Status::failure(Status::Code::Corrupt, Status::Kind::RecordMismatch,
+                                            {.path = QLatin1String(Journal::kFileName)});
+    EXPECT_TRUE(check.err.contains(Wording::failure(mismatch, Wording::Program::Companion)))
+        << check.err.toStdString();
     const CliResult import = runCli({"import", "in.csv"});
     EXPECT_EQ(import.code, Cli::kExitFailure);
     EXPECT_TRUE(import.err.contains("non è ancora stata completata")) << import.err.toStdString();
