@@ -2,9 +2,9 @@
 #include "Commands.h"
 
 #include "Exchange.h"
-#include "wording/Wording.h"
 #include "store/DataFolder.h"
 #include "store/SearchReport.h"
+#include "wording/Wording.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -270,10 +270,9 @@ int exportCatalogue(const Context& ctx, const ExportOptions& options)
         return kExitFailure;
     }
     if (!s.isOk()) {
-        fail(ctx,
-             QStringLiteral("Esportazione non riuscita: %1%2")
-                 .arg(said(s),
-                      file ? QStringLiteral(" Il file \"%1\" non è stato scritto.").arg(options.output) : QString()));
+        fail(ctx, QStringLiteral("Esportazione non riuscita: %1%2")
+                      .arg(said(s), file ? QStringLiteral(" Il file \"%1\" non è stato scritto.").arg(options.output)
+                                         : QString()));
         return kExitFailure;
     }
     return kExitOk;

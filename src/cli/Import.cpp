@@ -21,8 +21,8 @@
 #include "Commands.h"
 #include "Csv.h"
 #include "Exchange.h"
-#include "wording/Wording.h"
 #include "Workers.h"
+#include "wording/Wording.h"
 
 #include "store/Codepage.h"
 #include "store/DataFolder.h"
@@ -799,8 +799,9 @@ int importRows(const Context& ctx, const ImportOptions& options)
                                                    : QStringLiteral("trovato nell'intestazione"),
                                  reading.windows1252 ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8"));
     auto failed = [&](const Status& why) {
-        fail(ctx, QStringLiteral("Impossibile importare %1: %2 Nessuna sezione è stata cambiata.")
-                      .arg(shownName, said(why)));
+        fail(
+            ctx,
+            QStringLiteral("Impossibile importare %1: %2 Nessuna sezione è stata cambiata.").arg(shownName, said(why)));
         return kExitFailure;
     };
 
@@ -899,13 +900,12 @@ int importRows(const Context& ctx, const ImportOptions& options)
     }
     s = cat.commitRewrites({.code = Catalogue::Operation::Code::Import, .count = taken, .subject = shownName});
     if (s.code() == Status::Code::Unconfirmed) {
-        fail(ctx,
-             Wording::doneButUnconfirmed(QStringLiteral("%1 %2 (%3)").arg(Wording::agreeing(taken, "Importata", "Importate"),
-                                                                           counted(taken, "riga", "righe"),
-                                                                           perCategory(pass->adding))) +
-                 QStringLiteral(": %1 %2 nel catalogo: non %3 di nuovo.")
-                     .arg(said(s), Wording::agreeing(taken, "La riga è", "Le righe sono"),
-                      Wording::agreeing(taken, "va importata", "vanno importate")));
+        fail(ctx, Wording::doneButUnconfirmed(QStringLiteral("%1 %2 (%3)")
+                                                  .arg(Wording::agreeing(taken, "Importata", "Importate"),
+                                                       counted(taken, "riga", "righe"), perCategory(pass->adding))) +
+                      QStringLiteral(": %1 %2 nel catalogo: non %3 di nuovo.")
+                          .arg(said(s), Wording::agreeing(taken, "La riga è", "Le righe sono"),
+                               Wording::agreeing(taken, "va importata", "vanno importate")));
         return kExitFailure;
     }
     if (!s.isOk()) {

@@ -151,8 +151,7 @@ void EditCommands::add()
             return;
     }
     if (store.full(cat)) {
-        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
-                       said(store.refuseFull(cat)));
+        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle, said(store.refuseFull(cat)));
         return;
     }
 
@@ -174,7 +173,8 @@ void EditCommands::add()
     Record& buffer = store.buffer(cat);
     buffer = entry.record;
     const QString title = DisplayTitle(buffer.title);
-    const Status s = store.AppendRecord(cat, buffer, {.code = Catalogue::Operation::Code::Add, .cat = cat, .subject = title});
+    const Status s = store.AppendRecord(cat, buffer,
+                                        {.code = Catalogue::Operation::Code::Add, .cat = cat, .subject = title});
     if (!s.isOk() && !landed(s)) {
         window_->reportFailure(QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: nulla è stato salvato.")
                                    .arg(title, c.name()),
@@ -183,8 +183,8 @@ void EditCommands::add()
     }
     window_->addTitle(cat, buffer.title);
     if (!s.isOk())
-        window_->reportFailure(unconfirmed(QStringLiteral("\"%1\" è stato aggiunto alla sezione %2").arg(title, c.name())),
-                               s);
+        window_->reportFailure(
+            unconfirmed(QStringLiteral("\"%1\" è stato aggiunto alla sezione %2").arg(title, c.name())), s);
 }
 
 void EditCommands::modify()
@@ -256,10 +256,10 @@ void EditCommands::modify()
     if (!s.isOk() && !landed(s))
         buffer = stored;
     if (!s.isOk())
-        window_->reportFailure(
-            landed(s) ? unconfirmed(QStringLiteral("Le modifiche a \"%1\" sono state salvate").arg(title))
-                      : QStringLiteral("Impossibile salvare le modifiche a \"%1\".").arg(title),
-            s);
+        window_->reportFailure(landed(s)
+                                   ? unconfirmed(QStringLiteral("Le modifiche a \"%1\" sono state salvate").arg(title))
+                                   : QStringLiteral("Impossibile salvare le modifiche a \"%1\".").arg(title),
+                               s);
     // The store undoes a failed write when it can; the list shows whatever
     // the file holds now.
     window_->FillList(cat);

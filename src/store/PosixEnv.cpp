@@ -174,8 +174,8 @@ bool isLink(const QByteArray& name)
 
 Status leadsNowhere(const QString& path, int err)
 {
-    return Status::failure(Status::Code::Invalid,
-                           err == ELOOP ? Status::Kind::LinkLoop : Status::Kind::DanglingLink, {.path = path});
+    return Status::failure(Status::Code::Invalid, err == ELOOP ? Status::Kind::LinkLoop : Status::Kind::DanglingLink,
+                           {.path = path});
 }
 
 // The target of one symbolic link, relative ones taken from the link's folder.

@@ -39,12 +39,12 @@ public:
     enum class Kind {
         None,  // ok
         // ---- Files and the system
-        System,           // op, path, error (errno); code from the errno: DiskFull, NotFound, Denied or IOError
-        Stream,           // op (Read or Write), number (the descriptor), error: standard input, output or error; IOError
-        NotAFile,         // path, node (Unknown when the system did not say): a folder, pipe, device...; Invalid
-        LinkLoop,         // path: symbolic links that go round; Invalid
-        DanglingLink,     // path: a symbolic link to nothing (an unmounted disk?); Invalid
-        FileMissing,      // path (may be empty): NotFound, or ReadOnly for a write to a category file not there
+        System,        // op, path, error (errno); code from the errno: DiskFull, NotFound, Denied or IOError
+        Stream,        // op (Read or Write), number (the descriptor), error: standard input, output or error; IOError
+        NotAFile,      // path, node (Unknown when the system did not say): a folder, pipe, device...; Invalid
+        LinkLoop,      // path: symbolic links that go round; Invalid
+        DanglingLink,  // path: a symbolic link to nothing (an unmounted disk?); Invalid
+        FileMissing,   // path (may be empty): NotFound, or ReadOnly for a write to a category file not there
         OutputIsAFolder,  // path: an output file the user named is a folder; Invalid
         ReadOnce,         // standard input asked for a second reading; Invalid
         // ---- Where the catalogue lives

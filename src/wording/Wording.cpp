@@ -95,14 +95,13 @@ QString failure(const Status& s, Program program)
 
     // ---- Files and the system: in both programs, after the headline of
     // what could not be done (window) or alone (companion).
-    case Status::Kind::System:
-        return QStringLiteral("%1 \"%2\": %3").arg(refusedCall(s.op()), path, reason(s.error()));
+    case Status::Kind::System: return QStringLiteral("%1 \"%2\": %3").arg(refusedCall(s.op()), path, reason(s.error()));
     case Status::Kind::Stream:
         // The companion only: its standard input, output or error refused.
-        return s.op() == Status::Op::Read ? QStringLiteral("Impossibile leggere %1: %2")
-                                                .arg(streamName(s.number(), s.op()), reason(s.error()))
-                                          : QStringLiteral("Impossibile scrivere %1: %2")
-                                                .arg(streamName(s.number(), s.op()), reason(s.error()));
+        return s.op() == Status::Op::Read
+                   ? QStringLiteral("Impossibile leggere %1: %2").arg(streamName(s.number(), s.op()), reason(s.error()))
+                   : QStringLiteral("Impossibile scrivere %1: %2")
+                         .arg(streamName(s.number(), s.op()), reason(s.error()));
     case Status::Kind::NotAFile:
         // A category file, or a file the companion reads, that is something
         // else; when the system did not say what, the shorter form.
@@ -110,12 +109,14 @@ QString failure(const Status& s, Program program)
             return QStringLiteral("\"%1\" non è un file.").arg(path);
         return QStringLiteral("Impossibile aprire \"%1\": non è un file normale ma %2.").arg(path, nodeName(s.node()));
     case Status::Kind::LinkLoop:
-        return QStringLiteral("Impossibile aprire \"%1\": i collegamenti simbolici girano in tondo senza arrivare a un "
-                              "file.")
+        return QStringLiteral(
+                   "Impossibile aprire \"%1\": i collegamenti simbolici girano in tondo senza arrivare a un "
+                   "file.")
             .arg(path);
     case Status::Kind::DanglingLink:
-        return QStringLiteral("Impossibile aprire \"%1\": è un collegamento simbolico a un file che non esiste (un "
-                              "disco non montato?).")
+        return QStringLiteral(
+                   "Impossibile aprire \"%1\": è un collegamento simbolico a un file che non esiste (un "
+                   "disco non montato?).")
             .arg(path);
     case Status::Kind::FileMissing:
         // A file the companion was asked to read; a category file the
@@ -155,8 +156,9 @@ QString failure(const Status& s, Program program)
     case Status::Kind::CatalogueBusy:
         // The window program at its start (on the terminal and in a box),
         // the companion when a command opens the catalogue.
-        return QStringLiteral("Il catalogo in \"%1\" è già aperto da un'altra copia di Discario (o da "
-                              "discario-cli).\nChiudere l'altra copia e riprovare.")
+        return QStringLiteral(
+                   "Il catalogo in \"%1\" è già aperto da un'altra copia di Discario (o da "
+                   "discario-cli).\nChiudere l'altra copia e riprovare.")
             .arg(QDir(path).absolutePath());
     case Status::Kind::CatalogueReadOnly:
         // A write refused: the catalogue was opened read-only.
@@ -180,8 +182,9 @@ QString failure(const Status& s, Program program)
         // An entry added, copied or moved into a full category (window), an
         // import or rewrite that would make it hold too many (companion).
         if (s.count() >= kMaxRecords)
-            return QStringLiteral("La sezione %1 contiene già %2 elementi, il massimo possibile: per aggiungerne altri "
-                                  "occorre prima rimuoverne qualcuno.")
+            return QStringLiteral(
+                       "La sezione %1 contiene già %2 elementi, il massimo possibile: per aggiungerne altri "
+                       "occorre prima rimuoverne qualcuno.")
                 .arg(category(s.category()).name())
                 .arg(s.count());
         return QStringLiteral("La sezione %1 conterrebbe %2 elementi, oltre il massimo possibile (%3).")
@@ -201,16 +204,19 @@ QString failure(const Status& s, Program program)
         return causeOf(s, program);
     case Status::Kind::PartlyReplaced:
         // A commit of several categories whose renames stopped half way.
-        return QStringLiteral("%1 Sezioni già sostituite: %2; sezioni non ancora sostituite: %3. Alla prossima "
-                              "apertura il catalogo completerà l'operazione.")
+        return QStringLiteral(
+                   "%1 Sezioni già sostituite: %2; sezioni non ancora sostituite: %3. Alla prossima "
+                   "apertura il catalogo completerà l'operazione.")
             .arg(causeOf(s, program), names(s.subjects().done), names(s.subjects().pending));
     case Status::Kind::LeftForNextOpen:
-        return QStringLiteral("%1 Non è stato possibile annullare del tutto l'operazione: alla prossima apertura il "
-                              "catalogo la completerà o la annullerà, e lo dirà.")
+        return QStringLiteral(
+                   "%1 Non è stato possibile annullare del tutto l'operazione: alla prossima apertura il "
+                   "catalogo la completerà o la annullerà, e lo dirà.")
             .arg(causeOf(s, program));
     case Status::Kind::CommitUnsettled:
-        return QStringLiteral("Un'operazione interrotta non è ancora stata completata: riaprire il catalogo per "
-                              "completarla.");
+        return QStringLiteral(
+            "Un'operazione interrotta non è ancora stata completata: riaprire il catalogo per "
+            "completarla.");
     case Status::Kind::RecoveryUnsettled:
         return QStringLiteral("Un'operazione interrotta non è ancora stata completata: %1").arg(causeOf(s, program));
     case Status::Kind::RecordMismatch:
@@ -254,24 +260,27 @@ QString recovery(const Recovery& found)
     switch (found.outcome) {
     case Recovery::Outcome::None: break;
     case Recovery::Outcome::Completed:
-        lines << QStringLiteral("%1 è stata completata ora: le sezioni %2 hanno tutte il contenuto nuovo. Non va "
-                                "ripetuta.")
+        lines << QStringLiteral(
+                     "%1 è stata completata ora: le sezioni %2 hanno tutte il contenuto nuovo. Non va "
+                     "ripetuta.")
                      .arg(op, cats);
         break;
     case Recovery::Outcome::Undone:
         lines << QStringLiteral("%1 è stata annullata: nessuna sezione è cambiata, la si può ripetere.").arg(op);
         break;
     case Recovery::Outcome::Pending:
-        lines << QStringLiteral("%1 sulle sezioni %2 non si è potuta né completare né annullare (%3): quelle sezioni "
-                                "possono avere in parte il contenuto vecchio e in parte il nuovo. Riaprire il catalogo "
-                                "dove si può scrivere per completarla.")
+        lines << QStringLiteral(
+                     "%1 sulle sezioni %2 non si è potuta né completare né annullare (%3): quelle sezioni "
+                     "possono avere in parte il contenuto vecchio e in parte il nuovo. Riaprire il catalogo "
+                     "dove si può scrivere per completarla.")
                      .arg(op, cats, why);
         break;
     case Recovery::Outcome::Corrupt:
-        lines << QStringLiteral("%1 sulle sezioni %2 non si può né completare né annullare (%3): quelle sezioni "
-                                "possono avere in parte il contenuto vecchio e in parte il nuovo. Il file e i file "
-                                "temporanei restano al loro posto e il catalogo non si può modificare finché non lo si "
-                                "toglie, dopo aver controllato quelle sezioni.")
+        lines << QStringLiteral(
+                     "%1 sulle sezioni %2 non si può né completare né annullare (%3): quelle sezioni "
+                     "possono avere in parte il contenuto vecchio e in parte il nuovo. Il file e i file "
+                     "temporanei restano al loro posto e il catalogo non si può modificare finché non lo si "
+                     "toglie, dopo aver controllato quelle sezioni.")
                      .arg(op, cats, why);
         break;
     }
@@ -326,8 +335,9 @@ QString searchUnread(const SearchReport& report)
 QString overLimit(int cat, long long count)
 {
     // The window, once, when a category holding too many entries is shown.
-    return QStringLiteral("La sezione %1 contiene %2 elementi, più dei %3 che Discario può gestire.\nSono mostrati "
-                          "tutti, ma non se ne possono aggiungere altri finché alcuni non vengono rimossi.")
+    return QStringLiteral(
+               "La sezione %1 contiene %2 elementi, più dei %3 che Discario può gestire.\nSono mostrati "
+               "tutti, ma non se ne possono aggiungere altri finché alcuni non vengono rimossi.")
         .arg(category(cat).name())
         .arg(count)
         .arg(kMaxRecords);

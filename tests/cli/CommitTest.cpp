@@ -249,8 +249,7 @@ TEST(Commit, RecordThatDoesNotMatchItsFilesIsKeptAndStopsWrites)
     EXPECT_TRUE(check.err.contains(Wording::operation(record.operation))) << check.err.toStdString();
     const Status mismatch = Status::failure(Status::Code::Corrupt, Status::Kind::RecordMismatch,
                                             {.path = QLatin1String(Journal::kFileName)});
-    EXPECT_TRUE(check.err.contains(Wording::failure(mismatch, Wording::Program::Companion)))
-        << check.err.toStdString();
+    EXPECT_TRUE(check.err.contains(Wording::failure(mismatch, Wording::Program::Companion))) << check.err.toStdString();
     const CliResult import = runCli({"import", "in.csv"});
     EXPECT_EQ(import.code, Cli::kExitFailure);
     EXPECT_TRUE(import.err.contains("non è ancora stata completata")) << import.err.toStdString();

@@ -255,8 +255,8 @@ TEST(Recovery, DecidesByWhatTheFilesHold)
          [](const TestDir& d, const Scene& s) { return versionOne(d, s, true); }, Outcome::Completed, true, false,
          quiet, 1},
         {"version 1, an inode of nothing there", H::Old, H::New, H::Old, H::Nothing,
-         [](const TestDir& d, const Scene& s) { return versionOne(d, s, false); }, Outcome::Undone, false, false,
-         quiet, 1},
+         [](const TestDir& d, const Scene& s) { return versionOne(d, s, false); }, Outcome::Undone, false, false, quiet,
+         1},
     };
     const Scene scene;
     for (const RecoveryCase& c : cases) {

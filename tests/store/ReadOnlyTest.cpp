@@ -65,8 +65,10 @@ TEST(ReadOnly, StartUpCreatesNothingAndRefusesEveryWrite)
     using N = Status::Node;
     const StartCase cases[] = {
         {"no data folder", [](const TestDir&) {}, Status::Code::NotFound, K::NoCatalogue, N::Unknown, 0},
-        {"empty data folder", [](const TestDir& d) { QDir().mkpath(d.dataPath()); }, Status::Code::Ok, K::None, N::Unknown, 0},
-        {"review with records", [&](const TestDir& d) { d.writeData("Review.dat", two); }, Status::Code::Ok, K::None, N::Unknown, 2},
+        {"empty data folder", [](const TestDir& d) { QDir().mkpath(d.dataPath()); }, Status::Code::Ok, K::None,
+         N::Unknown, 0},
+        {"review with records", [&](const TestDir& d) { d.writeData("Review.dat", two); }, Status::Code::Ok, K::None,
+         N::Unknown, 2},
         {"review and a partial record", [&](const TestDir& d) { d.writeData("Review.dat", two + "xyz"); },
          Status::Code::Ok, K::None, N::Unknown, 2},
         {"folder name taken by a file",

@@ -1,12 +1,12 @@
 #include "FaultEnv.h"
 
 #include <sys/wait.h>
-#include <cerrno>
 #include <unistd.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <csignal>
 
 using Change = Trace::Op::Kind;

@@ -356,8 +356,7 @@ int expectAllOrNothing(const Trace& trace, const Files& after, bool reported, co
         const Files now = read(dir.path());
         const std::vector<QByteArray> cats = categories(now);
         const bool isOld = cats == old, isNew = cats == fresh;
-        EXPECT_TRUE(isOld || isNew) << where << ":" << differences(cats, old, fresh) << "\n"
-                                    << said(first);
+        EXPECT_TRUE(isOld || isNew) << where << ":" << differences(cats, old, fresh) << "\n" << said(first);
         EXPECT_FALSE(first.unresolved()) << where << ": " << said(first);
         if (first.outcome == Recovery::Outcome::Completed) {
             EXPECT_TRUE(isNew) << where << ": said completed";

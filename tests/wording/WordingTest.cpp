@@ -78,9 +78,8 @@ TEST(Wording, EverySystemCallHasItsOwnWords)
 // Where a failure stands on another, the user reads both.
 TEST(Wording, AFailureWithACauseSaysTheCauseToo)
 {
-    const QString cause =
-        Wording::failure(Status::system(Status::Op::FlushFolder, QStringLiteral("/dati/zibaldon"), EIO),
-                         Wording::Program::Window);
+    const QString cause = Wording::failure(
+        Status::system(Status::Op::FlushFolder, QStringLiteral("/dati/zibaldon"), EIO), Wording::Program::Window);
     for (const Status::Kind kind : {Status::Kind::NotConfirmed, Status::Kind::PartlyReplaced,
                                     Status::Kind::LeftForNextOpen, Status::Kind::RecoveryUnsettled}) {
         const QString text = Wording::failure(withEverySubject(kind), Wording::Program::Window);
@@ -156,9 +155,8 @@ TEST(Wording, SearchReportListsEveryCategoryWithMatches)
     report.matches[kReview] = 3;
     report.matches[kDemo] = -1;  // not read: not in the report
     report.unread = {kDemo};
-    EXPECT_EQ(Wording::searchReport(report),
-              QStringLiteral(" 3 elemento/i trovato/i nella sezione\r\n") + category(kReview).searchSection() +
-                  QStringLiteral("\r\n"));
+    EXPECT_EQ(Wording::searchReport(report), QStringLiteral(" 3 elemento/i trovato/i nella sezione\r\n") +
+                                                 category(kReview).searchSection() + QStringLiteral("\r\n"));
     const QString one = Wording::searchUnread(report);
     EXPECT_TRUE(complete(one) && one.contains(QStringLiteral(" Demo:"))) << shown(one);
     report.unread = {kDemo, kPatch};
@@ -174,13 +172,15 @@ TEST(Wording, CountsAgreeAndLongQuotesAreCut)
     EXPECT_EQ(Wording::counted(2, "riga", "righe"), QStringLiteral("2 righe"));
     EXPECT_EQ(Wording::quoted(u"breve"), QStringLiteral("\"breve\""));
     const QString longText(Wording::kQuotedChars + 10, QLatin1Char('a'));
-    EXPECT_EQ(Wording::quoted(longText),
-              QLatin1Char('"') + QString(Wording::kQuotedChars, QLatin1Char('a')) + QStringLiteral("…\" (70 caratteri)"));
+    EXPECT_EQ(Wording::quoted(longText), QLatin1Char('"') + QString(Wording::kQuotedChars, QLatin1Char('a')) +
+                                             QStringLiteral("…\" (70 caratteri)"));
     // A surrogate pair at the cut is kept whole, not split.
-    QString emoji = QString(Wording::kQuotedChars - 1, QLatin1Char('a')) + QString::fromUtf8("😀") + QStringLiteral("zzz");
+    QString emoji = QString(Wording::kQuotedChars - 1, QLatin1Char('a')) + QString::fromUtf8("😀") +
+                    QStringLiteral("zzz");
     const QString cut = Wording::quoted(emoji);
     EXPECT_FALSE(cut.contains(QChar(0xD83D)));
-    EXPECT_TRUE(cut.startsWith(QLatin1Char('"') + QString(Wording::kQuotedChars - 1, QLatin1Char('a')) + QString::fromUtf8("…")));
+    EXPECT_TRUE(cut.startsWith(QLatin1Char('"') + QString(Wording::kQuotedChars - 1, QLatin1Char('a')) +
+                               QString::fromUtf8("…")));
 }
 
 }  // namespace
