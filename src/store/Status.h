@@ -4,8 +4,9 @@
 // wrong (its kind) and where (its subjects), and the wording module
 // (src/wording) says it in the user's language.
 //
-// An ok Status holds no subjects, so returning one costs two words; a
-// failure keeps its subjects in one shared block that never changes.
+// An ok Status holds no subjects and allocates nothing; a failure keeps its
+// subjects (and what it stands on) in one shared block that never changes,
+// so copying it is cheap.
 #include <QString>
 
 #include <memory>

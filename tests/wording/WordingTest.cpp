@@ -57,6 +57,14 @@ TEST(Wording, EveryKindIsWordedInEachProgram)
         EXPECT_TRUE(companion.startsWith(window.left(window.size() - 1))) << shown(window) << "\n" << shown(companion);
     }
     EXPECT_TRUE(Wording::failure(Status::ok(), Wording::Program::Window).isEmpty());
+    // A category full already, and one an import would fill past the most
+    // it may hold: both with their counts.
+    const Status full = Status::failure(Status::Code::TooLarge, Status::Kind::CategoryFull,
+                                        {.category = kDemo, .count = kMaxRecords, .number = kMaxRecords + 1});
+    const Status wouldBe = Status::failure(Status::Code::TooLarge, Status::Kind::CategoryFull,
+                                           {.category = kDemo, .count = 10, .number = kMaxRecords + 5});
+    EXPECT_TRUE(Wording::failure(full, Wording::Program::Window).contains(QString::number(kMaxRecords)));
+    EXPECT_TRUE(Wording::failure(wouldBe, Wording::Program::Companion).contains(QString::number(kMaxRecords + 5)));
 }
 
 TEST(Wording, EverySystemCallHasItsOwnWords)
