@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace Exchange {
@@ -262,6 +263,17 @@ QByteArray headerRow()
     return out + "\r\n";
 }
 
+QString columnLabel(int column)
+{
+    if (column != kFlag)
+        return columnLabel(column, Layout::Item);
+    QStringList captions;
+    for (int l = 0; l < kLayoutCount; ++l)
+        if (const char* caption = layoutInfo(static_cast<Layout>(l)).flagCaption)
+            captions << QString::fromUtf8(caption);
+    return captions.join(QStringLiteral(" / "));
+}
+
 QString columnLabel(int column, Layout layout)
 {
     switch (column) {
@@ -273,13 +285,8 @@ QString columnLabel(int column, Layout layout)
     case kNote: return fieldLabel(Field::Note);
     default: break;
     }
-    if (const char* caption = layoutInfo(layout).flagCaption)
-        return QString::fromUtf8(caption);
-    QStringList captions;
-    for (int l = 0; l < kLayoutCount; ++l)
-        if (const char* caption = layoutInfo(static_cast<Layout>(l)).flagCaption)
-            captions << QString::fromUtf8(caption);
-    return captions.join(QStringLiteral(" / "));
+    const char* caption = layoutInfo(layout).flagCaption;
+    return caption ? QString::fromUtf8(caption) : QString::fromLatin1(kColumnNames[kFlag]);
 }
 
 int columnByHeader(QStringView cell)
@@ -503,6 +510,9 @@ int recordFromRow(const Csv::Row& row, const Columns& columns, bool windows1252,
         if (!hasColumn(category(cat).layout, c) && !cell(c).isEmpty())
             return -1;
 
+    // A text a spreadsheet wrote for a formula goes the long way, to be warned about.
+    if (isSpreadsheetError(cell(kTitle)) || isSpreadsheetError(cell(kPublisher)) || isSpreadsheetError(cell(kNote)))
+        return -1;
     if (!storeText(cell(kTitle), windows1252, record, kTitleWidth))
         return -1;
     std::memset(record + kTitleWidth, ' ', kTagWidth);
@@ -594,6 +604,22 @@ std::optional<qint16> flagFromCell(QStringView cell)
         return static_cast<qint16>(static_cast<quint16>(v));
     }
     return std::nullopt;
+}
+
+bool isSpreadsheetError(QByteArrayView cell)
+{
+    // Sorted, for the one lookup.
+    static constexpr std::array<std::string_view, 15> kValues = {
+        "#CALC!",  "#DIV/0!", "#ESPANSIONE!", "#N/A",  "#N/D",    "#NAME?",   "#NOME?", "#NULL!",
+        "#NULLO!", "#NUM!",   "#REF!",        "#RIF!", "#SPILL!", "#VALORE!", "#VALUE!"};
+    static_assert(std::is_sorted(kValues.begin(), kValues.end()));
+    if (cell.size() < 4 || cell.size() > 12)
+        return false;
+    if (cell.front() == 'E')
+        return cell.size() == 7 && cell.startsWith("Err:") &&
+               std::all_of(cell.begin() + 4, cell.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return cell.front() == '#' &&
+           std::binary_search(kValues.begin(), kValues.end(), std::string_view(cell.data(), size_t(cell.size())));
 }
 
 bool isNumberText(QStringView cell)
