@@ -121,7 +121,7 @@ std::optional<qint16> plainNumber(QByteArrayView cell)
 std::optional<qint16> plainFlag(QByteArrayView cell, bool windows1252)
 {
     if (cell == QByteArrayView(windows1252 ? "s\xEC" : "s\xC3\xAC"))
-        return qint16(-1);
+        return flagStored(true);
     char lower[8];
     if (cell.size() > qsizetype(sizeof lower))
         return std::nullopt;
@@ -134,10 +134,10 @@ std::optional<qint16> plainFlag(QByteArrayView cell, bool windows1252)
     const QByteArrayView word(lower, cell.size());
     for (const char* yes : {"si", "vero", "true", "x", "1", "-1"})
         if (word == QByteArrayView(yes))
-            return qint16(-1);
+            return flagStored(true);
     for (const char* no : {"no", "falso", "false", "0", ""})
         if (word == QByteArrayView(no))
-            return qint16(0);
+            return flagStored(false);
     return std::nullopt;
 }
 
@@ -476,8 +476,10 @@ void appendRow(QByteArray& out, int cat, const char* record)
     *d++ = ',';
     if (li.hasFlag()) {
         const qint16 flag = readInt16(record + li.flag);
-        const QByteArray other = flag == -1 || flag == 0 ? QByteArray() : flagCell(flag);
-        const QByteArrayView cell = flag == -1 ? QByteArrayView("s\xC3\xAC") : flag == 0 ? QByteArrayView("no") : other;
+        const QByteArray other = flagIsPlain(flag) ? QByteArray() : flagCell(flag);
+        const QByteArrayView cell = flagIsTrue(flag)    ? QByteArrayView("s\xC3\xAC")
+                                    : flagIsPlain(flag) ? QByteArrayView("no")
+                                                        : other;
         d = std::copy(cell.begin(), cell.end(), d);
     }
     *d++ = '\r';
@@ -574,9 +576,9 @@ QString storedFromCell(const QString& cell)
 
 QByteArray flagCell(qint16 flag)
 {
-    if (flag == -1)
+    if (flagIsTrue(flag))
         return QByteArray("s\xC3\xAC");  // sì
-    if (flag == 0)
+    if (flagIsPlain(flag))
         return QByteArray("no");
     return "&H" + QByteArray::number(static_cast<quint16>(flag), 16).toUpper().rightJustified(4, '0');
 }
@@ -587,10 +589,10 @@ std::optional<qint16> flagFromCell(QStringView cell)
     auto is = [&](const char16_t* word) { return t.compare(QStringView(word), Qt::CaseInsensitive) == 0; };
     for (const char16_t* yes : {u"s\u00EC", u"si", u"vero", u"true", u"x", u"1", u"-1"})
         if (is(yes))
-            return qint16(-1);
+            return flagStored(true);
     for (const char16_t* no : {u"no", u"falso", u"false", u"0", u""})
         if (is(no))
-            return qint16(0);
+            return flagStored(false);
     if (t.size() >= 3 && t.size() <= 6 && t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) {
         uint v = 0;
         for (const QChar c : t.mid(2)) {

@@ -415,8 +415,17 @@ QString perCategory(const std::array<long long, kCategoryCount>& counts)
 // temporary files are removed); the reading goes on to list every bad row.
 class Pass {
 public:
-    Pass(Catalogue& cat, const Reading& reading, bool staging, bool noData, bool skipDuplicates)
-        : cat_(cat), reading_(reading), staging_(staging), noData_(noData), skipDuplicates_(skipDuplicates)
+    struct Options {
+        bool staging = false;         // records go to the category's temporary files (not a dry run)
+        bool noData = false;          // the catalogue has no data folder: no entries to count or compare
+        bool skipDuplicates = false;  // a row identical to a present entry is left out
+    };
+    Pass(Catalogue& cat, const Reading& reading, const Options& options)
+        : cat_(cat),
+          reading_(reading),
+          staging_(options.staging),
+          noData_(options.noData),
+          skipDuplicates_(options.skipDuplicates)
     {
     }
 
@@ -895,14 +904,16 @@ int importRows(const Context& ctx, const ImportOptions& options)
             fail(ctx, s.message());
             return kExitFailure;
         }
-        pass = std::make_unique<Pass>(cat, reading, false, noData, options.skipDuplicates);
+        pass = std::make_unique<Pass>(cat, reading,
+                                      Pass::Options{.noData = noData, .skipDuplicates = options.skipDuplicates});
     } else {
         s = openCatalogue(ctx, options.folder, &cat);
         if (!s.isOk()) {
             fail(ctx, s.message());
             return kExitFailure;
         }
-        pass = std::make_unique<Pass>(cat, reading, true, false, options.skipDuplicates);
+        pass = std::make_unique<Pass>(cat, reading,
+                                      Pass::Options{.staging = true, .skipDuplicates = options.skipDuplicates});
     }
     s = pass->read(reader);
     // Nothing to write: nothing is left behind, not even the data folder.
