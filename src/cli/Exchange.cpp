@@ -513,9 +513,10 @@ int recordFromRow(const Csv::Row& row, const Columns& columns, bool windows1252,
             return -1;
 
     // A text a spreadsheet wrote for a formula goes the long way, to be warned about.
-    if (isSpreadsheetError(cell(kTitle)) || isSpreadsheetError(cell(kPublisher)) || isSpreadsheetError(cell(kNote)))
+    const QByteArrayView title = cell(kTitle), publisher = cell(kPublisher), note = cell(kNote);
+    if (isSpreadsheetError(title) || isSpreadsheetError(publisher) || isSpreadsheetError(note))
         return -1;
-    if (!storeText(cell(kTitle), windows1252, record, kTitleWidth))
+    if (!storeText(title, windows1252, record, kTitleWidth))
         return -1;
     std::memset(record + kTitleWidth, ' ', kTagWidth);
     const std::optional<qint16> number = plainNumber(cell(kNumber));
@@ -528,9 +529,9 @@ int recordFromRow(const Csv::Row& row, const Columns& columns, bool windows1252,
             return -1;
         writeInt16(record + li.vote, *vote);
     }
-    if (li.hasPublisher() && !storeText(cell(kPublisher), windows1252, record + li.publisher, kPublisherWidth))
+    if (li.hasPublisher() && !storeText(publisher, windows1252, record + li.publisher, kPublisherWidth))
         return -1;
-    if (!storeText(cell(kNote), windows1252, record + li.note, kNoteWidth))
+    if (!storeText(note, windows1252, record + li.note, kNoteWidth))
         return -1;
     if (li.hasFlag()) {
         const std::optional<qint16> flag = plainFlag(cell(kFlag), windows1252);
@@ -608,7 +609,7 @@ std::optional<qint16> flagFromCell(QStringView cell)
     return std::nullopt;
 }
 
-bool isSpreadsheetError(QByteArrayView cell)
+bool isSpreadsheetErrorValue(QByteArrayView cell)
 {
     // Sorted, for the one lookup.
     static constexpr std::array<std::string_view, 15> kValues = {

@@ -118,8 +118,13 @@ std::optional<qint16> flagFromCell(QStringView cell);
 // #N/A, #NUM!, #NULL! (#SPILL!, #CALC!), their Italian forms #NOME?,
 // #VALORE!, #RIF!, #N/D, #NULLO! (#ESPANSIONE!), and LibreOffice's Err: with
 // a three-digit code (Err:502). These are ASCII, the same bytes in UTF-8 and
-// Windows-1252. Only a cell starting with '#' or 'E' is looked up.
-bool isSpreadsheetError(QByteArrayView cell);
+// Windows-1252. Only a cell starting with '#' or 'E' is looked up, so that
+// the test costs a text cell of import's quick reading next to nothing.
+bool isSpreadsheetErrorValue(QByteArrayView cell);
+inline bool isSpreadsheetError(QByteArrayView cell)
+{
+    return !cell.isEmpty() && (cell.front() == '#' || cell.front() == 'E') && isSpreadsheetErrorValue(cell);
+}
 
 // True when the cell is empty or holds nothing but a number as the program
 // reads one: blanks, tabs and line feeds anywhere, an optional sign, digits
