@@ -539,10 +539,10 @@ TEST(Import, WhatSpreadsheetsWrite)
          "Importata 1 riga (Review 1).", "Review,Uno,1,8,,\"riga uno\r\nriga due\r\nriga tre\",no\r\n"},
         {"titles a spreadsheet would evaluate are kept as they are",
          it + "Wads;\"=SOMMA(1;2)\";1;;;;\r\nWads;+39 06;1;;;;\r\nWads;-1;1;;;;\r\nWads;@casa;1;;;;\r\n"
-              "Wads;#1 in classifica;1;;;#;\r\n",
-         Outcome::Imported, "Importate 5 righe (Wads 5).",
+              "Wads;#1 in classifica;1;;;#;\r\nWads;Err:50x;1;;;#VALUE;\r\n",
+         Outcome::Imported, "Importate 6 righe (Wads 6).",
          "Wads,=SOMMA(1;2),1,,,,\r\nWads,+39 06,1,,,,\r\nWads,-1,1,,,,\r\nWads,@casa,1,,,,\r\n"
-         "Wads,#1 in classifica,1,,,#,\r\n"},
+         "Wads,#1 in classifica,1,,,#,\r\nWads,Err:50x,1,,,#VALUE,\r\n"},
         {"error values of an Italian sheet, warned and kept",
          it + "Review;#NOME?;1;8;Err:502;#N/D;no\r\nDemo;Buono;2;;;#DIV/0!;sì\r\n", Outcome::Warned,
          "Attenzione: 4 celle contengono un valore d'errore di un foglio di calcolo, che lo scrive al posto di una "
