@@ -30,6 +30,9 @@ struct Row {
     QStringList errors;           // what breaks the rules in this row
 
     int count() const { return static_cast<int>(ends.size()); }
+    // Every field empty, quoted or not, and no rule broken: a spreadsheet's
+    // blank row (";;;;;;"), which the import skips like an empty line.
+    bool blank() const { return data.isEmpty() && errors.isEmpty(); }
     QByteArrayView field(int i) const
     {
         const qsizetype begin = i == 0 ? 0 : ends[static_cast<size_t>(i - 1)];

@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace Exchange {
@@ -120,7 +121,7 @@ std::optional<qint16> plainNumber(QByteArrayView cell)
 std::optional<qint16> plainFlag(QByteArrayView cell, bool windows1252)
 {
     if (cell == QByteArrayView(windows1252 ? "s\xEC" : "s\xC3\xAC"))
-        return qint16(-1);
+        return flagStored(true);
     char lower[8];
     if (cell.size() > qsizetype(sizeof lower))
         return std::nullopt;
@@ -133,10 +134,10 @@ std::optional<qint16> plainFlag(QByteArrayView cell, bool windows1252)
     const QByteArrayView word(lower, cell.size());
     for (const char* yes : {"si", "vero", "true", "x", "1", "-1"})
         if (word == QByteArrayView(yes))
-            return qint16(-1);
+            return flagStored(true);
     for (const char* no : {"no", "falso", "false", "0", ""})
         if (word == QByteArrayView(no))
-            return qint16(0);
+            return flagStored(false);
     return std::nullopt;
 }
 
@@ -262,6 +263,17 @@ QByteArray headerRow()
     return out + "\r\n";
 }
 
+QString columnLabel(int column)
+{
+    if (column != kFlag)
+        return columnLabel(column, Layout::Item);
+    QStringList captions;
+    for (int l = 0; l < kLayoutCount; ++l)
+        if (const char* caption = layoutInfo(static_cast<Layout>(l)).flagCaption)
+            captions << QString::fromUtf8(caption);
+    return captions.join(QStringLiteral(" / "));
+}
+
 QString columnLabel(int column, Layout layout)
 {
     switch (column) {
@@ -273,13 +285,8 @@ QString columnLabel(int column, Layout layout)
     case kNote: return fieldLabel(Field::Note);
     default: break;
     }
-    if (const char* caption = layoutInfo(layout).flagCaption)
-        return QString::fromUtf8(caption);
-    QStringList captions;
-    for (int l = 0; l < kLayoutCount; ++l)
-        if (const char* caption = layoutInfo(static_cast<Layout>(l)).flagCaption)
-            captions << QString::fromUtf8(caption);
-    return captions.join(QStringLiteral(" / "));
+    const char* caption = layoutInfo(layout).flagCaption;
+    return caption ? QString::fromUtf8(caption) : QString::fromLatin1(kColumnNames[kFlag]);
 }
 
 int columnByHeader(QStringView cell)
@@ -469,8 +476,10 @@ void appendRow(QByteArray& out, int cat, const char* record)
     *d++ = ',';
     if (li.hasFlag()) {
         const qint16 flag = readInt16(record + li.flag);
-        const QByteArray other = flag == -1 || flag == 0 ? QByteArray() : flagCell(flag);
-        const QByteArrayView cell = flag == -1 ? QByteArrayView("s\xC3\xAC") : flag == 0 ? QByteArrayView("no") : other;
+        const QByteArray other = flagIsPlain(flag) ? QByteArray() : flagCell(flag);
+        const QByteArrayView cell = flagIsTrue(flag)    ? QByteArrayView("s\xC3\xAC")
+                                    : flagIsPlain(flag) ? QByteArrayView("no")
+                                                        : other;
         d = std::copy(cell.begin(), cell.end(), d);
     }
     *d++ = '\r';
@@ -503,7 +512,11 @@ int recordFromRow(const Csv::Row& row, const Columns& columns, bool windows1252,
         if (!hasColumn(category(cat).layout, c) && !cell(c).isEmpty())
             return -1;
 
-    if (!storeText(cell(kTitle), windows1252, record, kTitleWidth))
+    // A text a spreadsheet wrote for a formula goes the long way, to be warned about.
+    const QByteArrayView title = cell(kTitle), publisher = cell(kPublisher), note = cell(kNote);
+    if (isSpreadsheetError(title) || isSpreadsheetError(publisher) || isSpreadsheetError(note))
+        return -1;
+    if (!storeText(title, windows1252, record, kTitleWidth))
         return -1;
     std::memset(record + kTitleWidth, ' ', kTagWidth);
     const std::optional<qint16> number = plainNumber(cell(kNumber));
@@ -516,9 +529,9 @@ int recordFromRow(const Csv::Row& row, const Columns& columns, bool windows1252,
             return -1;
         writeInt16(record + li.vote, *vote);
     }
-    if (li.hasPublisher() && !storeText(cell(kPublisher), windows1252, record + li.publisher, kPublisherWidth))
+    if (li.hasPublisher() && !storeText(publisher, windows1252, record + li.publisher, kPublisherWidth))
         return -1;
-    if (!storeText(cell(kNote), windows1252, record + li.note, kNoteWidth))
+    if (!storeText(note, windows1252, record + li.note, kNoteWidth))
         return -1;
     if (li.hasFlag()) {
         const std::optional<qint16> flag = plainFlag(cell(kFlag), windows1252);
@@ -564,9 +577,9 @@ QString storedFromCell(const QString& cell)
 
 QByteArray flagCell(qint16 flag)
 {
-    if (flag == -1)
+    if (flagIsTrue(flag))
         return QByteArray("s\xC3\xAC");  // sì
-    if (flag == 0)
+    if (flagIsPlain(flag))
         return QByteArray("no");
     return "&H" + QByteArray::number(static_cast<quint16>(flag), 16).toUpper().rightJustified(4, '0');
 }
@@ -577,10 +590,10 @@ std::optional<qint16> flagFromCell(QStringView cell)
     auto is = [&](const char16_t* word) { return t.compare(QStringView(word), Qt::CaseInsensitive) == 0; };
     for (const char16_t* yes : {u"s\u00EC", u"si", u"vero", u"true", u"x", u"1", u"-1"})
         if (is(yes))
-            return qint16(-1);
+            return flagStored(true);
     for (const char16_t* no : {u"no", u"falso", u"false", u"0", u""})
         if (is(no))
-            return qint16(0);
+            return flagStored(false);
     if (t.size() >= 3 && t.size() <= 6 && t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) {
         uint v = 0;
         for (const QChar c : t.mid(2)) {
@@ -594,6 +607,22 @@ std::optional<qint16> flagFromCell(QStringView cell)
         return static_cast<qint16>(static_cast<quint16>(v));
     }
     return std::nullopt;
+}
+
+bool isSpreadsheetErrorValue(QByteArrayView cell)
+{
+    // Sorted, for the one lookup.
+    static constexpr std::array<std::string_view, 15> kValues = {
+        "#CALC!",  "#DIV/0!", "#ESPANSIONE!", "#N/A",  "#N/D",    "#NAME?",   "#NOME?", "#NULL!",
+        "#NULLO!", "#NUM!",   "#REF!",        "#RIF!", "#SPILL!", "#VALORE!", "#VALUE!"};
+    static_assert(std::is_sorted(kValues.begin(), kValues.end()));
+    if (cell.size() < 4 || cell.size() > 12)
+        return false;
+    if (cell.front() == 'E')
+        return cell.size() == 7 && cell.startsWith("Err:") &&
+               std::all_of(cell.begin() + 4, cell.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return cell.front() == '#' &&
+           std::binary_search(kValues.begin(), kValues.end(), std::string_view(cell.data(), size_t(cell.size())));
 }
 
 bool isNumberText(QStringView cell)

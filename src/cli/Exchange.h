@@ -14,6 +14,7 @@
 #include "store/FieldBytes.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -33,9 +34,12 @@ QByteArray headerRow();  // with its CR LF
 
 // The column as the program's own labels name the field, for messages:
 // "Sezione", "Titolo", "Numero", "Voto", "Distributore / Casa produttrice",
-// "Note", and the flag by its check box caption in `layout` (both captions
-// for a layout without a flag).
-QString columnLabel(int column, Layout layout = Layout::Item);
+// "Note", and the flag by both check box captions, for a file's columns
+// whatever category a row names (its header).
+QString columnLabel(int column);
+// The same in a row of `layout`: the flag by the layout's own caption, or by
+// the column's name ("flag") in a layout without one.
+QString columnLabel(int column, Layout layout);
 
 // The column a header cell names, -1 when none: the English name or the
 // program's label (and, for the number, any category's number label, for
@@ -86,7 +90,8 @@ EntryKey entryKey(const char* record, qsizetype length);
 // recordFromRow returns the row's category, or -1 for a row it does not
 // take: one with a problem, or with a cell only the wording reading reads
 // (a number with a point, a comma or an exponent, a flag other than the
-// plain words, blanks around a category's name...). That reading (QString
+// plain words, blanks around a category's name, a text that is a
+// spreadsheet's error value, which is warned about...). That reading (QString
 // cells, composeEntry) gives the same bytes for every row this one takes,
 // and words what is wrong with the others. `windows1252`: the row's text is
 // in the code page already, not UTF-8.
@@ -107,6 +112,19 @@ QByteArray flagCell(qint16 flag);
 // Back: sì/si/vero/true/x/1/-1, no/falso/false/0 or empty, &H and up to four
 // hexadecimal digits; letter case and blanks around aside. Empty when none.
 std::optional<qint16> flagFromCell(QStringView cell);
+
+// Whether the cell is, exactly, one of the values a spreadsheet writes in
+// place of a formula it could not work out: #NAME?, #VALUE!, #DIV/0!, #REF!,
+// #N/A, #NUM!, #NULL! (#SPILL!, #CALC!), their Italian forms #NOME?,
+// #VALORE!, #RIF!, #N/D, #NULLO! (#ESPANSIONE!), and LibreOffice's Err: with
+// a three-digit code (Err:502). These are ASCII, the same bytes in UTF-8 and
+// Windows-1252. Only a cell starting with '#' or 'E' is looked up, so that
+// the test costs a text cell of import's quick reading next to nothing.
+bool isSpreadsheetErrorValue(QByteArrayView cell);
+inline bool isSpreadsheetError(QByteArrayView cell)
+{
+    return !cell.isEmpty() && (cell.front() == '#' || cell.front() == 'E') && isSpreadsheetErrorValue(cell);
+}
 
 // True when the cell is empty or holds nothing but a number as the program
 // reads one: blanks, tabs and line feeds anywhere, an optional sign, digits

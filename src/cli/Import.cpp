@@ -57,10 +57,30 @@ struct Reading {
 
 using Exchange::Columns;
 
-// The column as messages name it: the program's label, in quotes.
-QString column(int c, Layout layout = Layout::Item)
+// The column as messages name it: the program's label, in quotes; in a
+// row of a known category, as that category's layout names it.
+QString column(int c)
+{
+    return QLatin1Char('"') + Exchange::columnLabel(c) + QLatin1Char('"');
+}
+QString column(int c, Layout layout)
 {
     return QLatin1Char('"') + Exchange::columnLabel(c, layout) + QLatin1Char('"');
+}
+
+// The first few of n parts of a list, then how many more ("e 3 altre", in
+// the words `one` / `many`): a message names at most ten of them.
+template <typename Part>
+QString fewOf(size_t n, Part part, const char* one, const char* many)
+{
+    constexpr size_t kShown = 10;
+    QStringList parts;
+    for (size_t i = 0; i < n && i < kShown; ++i)
+        parts << part(i);
+    QString text = parts.join(QStringLiteral(", "));
+    if (n > kShown)
+        text += QStringLiteral(" e %1").arg(counted(static_cast<long long>(n - kShown), one, many));
+    return text;
 }
 
 int columnOf(Field field)
@@ -101,19 +121,20 @@ QString decoded(QByteArrayView field, const Reading& reading)
     return reading.windows1252 ? Codepage::decode(field.data(), field.size()) : QString::fromUtf8(field);
 }
 
-// A cell of digits grouped by thousands with dots, the Italian way: 1.000,
-// 12.345 (the first group of one to three digits, not starting with 0).
-bool groupedByDots(QStringView digits)
+// Digits grouped by thousands with `mark`: 1.000 and 12.345 the Italian
+// way, 1,000 the English way (the first group of one to three digits, not
+// starting with 0, then groups of three).
+bool groupedBy(QStringView digits, QChar mark)
 {
-    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
-    if (dot < 1 || dot > 3 || digits.front() == u'0')
+    const qsizetype first = digits.indexOf(mark);
+    if (first < 1 || first > 3 || digits.front() == u'0')
         return false;
     for (qsizetype i = 0; i < digits.size(); ++i) {
-        const bool dotHere = i >= dot && (i - dot) % 4 == 0;
-        if (dotHere ? digits[i] != u'.' : !digits[i].isDigit())
+        const bool markHere = i >= first && (i - first) % 4 == 0;
+        if (markHere ? digits[i] != mark : !digits[i].isDigit())
             return false;
     }
-    return (digits.size() - dot) % 4 == 0;
+    return (digits.size() - first) % 4 == 0;
 }
 
 bool allDigits(QStringView t)
@@ -138,12 +159,18 @@ std::optional<QString> numberCell(const QString& cell, char separator, const QSt
     QString text = cell;
     if (dots || commas) {
         QStringView body = QStringView(cell).trimmed();
+        // The sign, kept in the number a message shows instead.
+        const QString minus = body.startsWith(u'-') ? QStringLiteral("-") : QString();
         if (!body.isEmpty() && (body.front() == u'+' || body.front() == u'-'))
             body = body.sliced(1);
         const qsizetype comma = body.indexOf(QLatin1Char(','));
         const QStringView whole = comma < 0 ? body : body.first(comma);
-        const bool wholeOk = groupedByDots(whole) || allDigits(whole);
+        const bool wholeOk = groupedBy(whole, u'.') || allDigits(whole);
         const bool fractionOk = comma < 0 || allDigits(body.sliced(comma + 1));
+        // Thousands the English way, with a decimal point or without.
+        const qsizetype point = body.indexOf(QLatin1Char('.'));
+        const bool englishThousands = comma >= 0 && groupedBy(point < 0 ? body : body.first(point), u',') &&
+                                      (point < 0 || allDigits(body.sliced(point + 1)));
         if (separator == ';') {
             if (!wholeOk || !fractionOk) {
                 *problem = QStringLiteral(
@@ -153,12 +180,18 @@ std::optional<QString> numberCell(const QString& cell, char separator, const QSt
                 return std::nullopt;
             }
             text.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-        } else if (comma < 0 && groupedByDots(whole)) {
+        } else if (comma < 0 && groupedBy(whole, u'.')) {
             *problem = QStringLiteral(
                            "la colonna %1 vale %2, che all'italiana è %3 ma qui si leggerebbe con il "
                            "punto decimale: scrivere il numero senza punti, o usare il separatore ; "
                            "per leggere i numeri all'italiana")
-                           .arg(name, quoted(cell), whole.toString().remove(QLatin1Char('.')));
+                           .arg(name, quoted(cell), minus + whole.toString().remove(QLatin1Char('.')));
+            return std::nullopt;
+        } else if (englishThousands) {
+            *problem = QStringLiteral(
+                           "la colonna %1 vale %2, con la virgola che separa le migliaia: qui i numeri si "
+                           "scrivono senza (%3)")
+                           .arg(name, quoted(cell), minus + body.toString().remove(QLatin1Char(',')));
             return std::nullopt;
         } else if (comma >= 0 && allDigits(whole) && fractionOk) {
             *problem = QStringLiteral(
@@ -194,6 +227,9 @@ struct RowResult {
     // every such field of the row does (the five bytes it leaves undefined aside).
     bool notUtf8 = false;
     QString asWindows1252;
+    // Text cells that hold a spreadsheet's error value: 'colonna "Titolo",
+    // "#NOME?"'. A warning, not a problem.
+    QStringList errorValues;
 };
 
 // Touches nothing but *r, so rows can be checked on several threads at once.
@@ -204,18 +240,27 @@ void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, 
     r->unknownCategory = false;
     r->notUtf8 = false;
     r->asWindows1252.clear();
+    r->errorValues.clear();
     if (row.count() < cols.named) {
         r->problems
             << QStringLiteral("%1 invece di %2").arg(counted(row.count(), "colonna", "colonne")).arg(cols.named);
         return;
     }
+    // The category the row names, when its cell reads as one, so that a
+    // column is named as the category's layout names it (the flag by its
+    // own caption) even before the other cells are read.
+    const QByteArrayView categoryField = row.field(cols.at[Exchange::kCategory]);
+    const int named = reading.windows1252 || Csv::invalidUtf8At(categoryField) < 0
+                          ? Exchange::categoryByName(decoded(categoryField, reading))
+                          : -1;
+    auto label = [&](int c) { return named < 0 ? column(c) : column(c, category(named).layout); };
     std::array<QString, Exchange::kColumnCount> cells;
     bool decodedAll = true;
     bool readsAs1252 = true;
     for (int i = 0; i < row.count(); ++i) {
         const QByteArrayView field = row.field(i);
-        const auto named = std::find(cols.at.begin(), cols.at.end(), i);
-        if (named == cols.at.end()) {
+        const int c = cols.columnAt(i);
+        if (c < 0) {
             // A column without a name in the header: spreadsheets add empty ones.
             if (!decoded(field, reading).trimmed().isEmpty())
                 r->problems << QStringLiteral("la colonna %1 non ha nome nell'intestazione, ma contiene %2")
@@ -223,12 +268,11 @@ void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, 
                                    .arg(quoted(decoded(field, reading)));
             continue;
         }
-        const int c = static_cast<int>(named - cols.at.begin());
         if (!reading.windows1252) {
             const qsizetype bad = Csv::invalidUtf8At(field);
             if (bad >= 0) {
                 r->problems << QStringLiteral("la colonna %1 non è testo UTF-8 (byte 0x%2 in posizione %3)")
-                                   .arg(column(c))
+                                   .arg(label(c))
                                    .arg(static_cast<unsigned char>(field[bad]), 2, 16, QLatin1Char('0'))
                                    .arg(bad + 1);
                 r->notUtf8 = true;
@@ -248,7 +292,7 @@ void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, 
         return;
     auto cell = [&](int i) -> const QString& { return cells[static_cast<size_t>(i)]; };
 
-    const int cat = Exchange::categoryByName(cell(Exchange::kCategory));
+    const int cat = named;
     if (cat < 0) {
         r->problems << QStringLiteral("sezione sconosciuta: %1").arg(quoted(cell(Exchange::kCategory)));
         r->unknownCategory = true;
@@ -257,8 +301,8 @@ void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, 
     const Category& c = category(cat);
     for (int i : {Exchange::kVote, Exchange::kPublisher, Exchange::kFlag})
         if (!Exchange::hasColumn(c.layout, i) && !cell(i).isEmpty())
-            r->problems << QStringLiteral("la sezione %1 non ha la colonna %2, che va lasciata vuota")
-                               .arg(c.name(), column(i, c.layout));
+            r->problems
+                << QStringLiteral("la sezione %1 non ha la colonna %2, che va lasciata vuota").arg(c.name(), label(i));
 
     EntryTexts& t = r->texts;
     t = EntryTexts();
@@ -266,7 +310,7 @@ void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, 
         if (!Exchange::hasColumn(c.layout, i))
             continue;
         QString problem;
-        const std::optional<QString> number = numberCell(cell(i), reading.separator, column(i), &problem);
+        const std::optional<QString> number = numberCell(cell(i), reading.separator, label(i), &problem);
         if (!number)
             r->problems << problem;
         (i == Exchange::kNumber ? t.number : t.vote) = number.value_or(QString());
@@ -277,7 +321,7 @@ void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, 
             r->problems << QStringLiteral(
                                "la colonna %1 vale %2: sono ammessi sì, no, 1, 0, -1 o &H seguito "
                                "da cifre esadecimali")
-                               .arg(column(Exchange::kFlag, c.layout), quoted(cell(Exchange::kFlag)));
+                               .arg(label(Exchange::kFlag), quoted(cell(Exchange::kFlag)));
     }
     t.title = Exchange::storedFromCell(cell(Exchange::kTitle));
     if (Exchange::hasColumn(c.layout, Exchange::kPublisher))
@@ -285,6 +329,10 @@ void checkRow(const Csv::Row& row, const Columns& cols, const Reading& reading, 
     t.note = Exchange::storedFromCell(cell(Exchange::kNote));
     t.noteAsStored = true;
     r->cat = cat;
+    for (int i : {Exchange::kTitle, Exchange::kPublisher, Exchange::kNote})
+        if (cols.at[static_cast<size_t>(i)] >= 0 && Exchange::hasColumn(c.layout, i) &&
+            Exchange::isSpreadsheetError(row.field(cols.at[static_cast<size_t>(i)])))
+            r->errorValues << QStringLiteral("colonna %1, %2").arg(label(i), quoted(cell(i)));
 }
 
 // The columns the header row names, or what is wrong with it.
@@ -317,15 +365,25 @@ QStringList readHeader(const Csv::Row& row, const Reading& reading, Columns* col
     }
     const QString expected = QStringLiteral("%1 (oppure %2, in qualunque ordine)")
                                  .arg(names.join(QLatin1Char(',')), labels.join(QStringLiteral(", ")));
+    const auto unknownNames = [&] {
+        return fewOf(
+            static_cast<size_t>(unknown.size()), [&](size_t i) { return unknown[qsizetype(i)]; }, "altra", "altre");
+    };
     if (known == 0) {
-        problems
-            << QStringLiteral("la prima riga deve essere l'intestazione, con i nomi delle colonne: %1").arg(expected);
+        if (unknown.isEmpty())
+            problems << QStringLiteral("la prima riga deve essere l'intestazione, con i nomi delle colonne: %1")
+                            .arg(expected);
+        else
+            problems << QStringLiteral(
+                            "la prima riga deve essere l'intestazione, ma non nomina nessuna colonna conosciuta: "
+                            "%1; le colonne sono %2")
+                            .arg(unknownNames(), expected);
         return problems;
     }
     if (!unknown.isEmpty())
         problems << QStringLiteral("%1 nell'intestazione: %2; le colonne sono %3")
                         .arg(Wording::agreeing(unknown.size(), "colonna sconosciuta", "colonne sconosciute"),
-                             unknown.join(QStringLiteral(", ")), expected);
+                             unknownNames(), expected);
     for (const QString& c : twice)
         problems << QStringLiteral("la colonna %1 compare due volte nell'intestazione").arg(c);
     for (int c : {Exchange::kCategory, Exchange::kTitle})
@@ -357,8 +415,17 @@ QString perCategory(const std::array<long long, kCategoryCount>& counts)
 // temporary files are removed); the reading goes on to list every bad row.
 class Pass {
 public:
-    Pass(Catalogue& cat, const Reading& reading, bool staging, bool noData, bool skipDuplicates)
-        : cat_(cat), reading_(reading), staging_(staging), noData_(noData), skipDuplicates_(skipDuplicates)
+    struct Options {
+        bool staging = false;         // records go to the category's temporary files (not a dry run)
+        bool noData = false;          // the catalogue has no data folder: no entries to count or compare
+        bool skipDuplicates = false;  // a row identical to a present entry is left out
+    };
+    Pass(Catalogue& cat, const Reading& reading, const Options& options)
+        : cat_(cat),
+          reading_(reading),
+          staging_(options.staging),
+          noData_(options.noData),
+          skipDuplicates_(options.skipDuplicates)
     {
     }
 
@@ -432,8 +499,11 @@ public:
 
     std::vector<Problem> problems;
     std::vector<Duplicate> duplicates;
+    // Text cells holding a spreadsheet's error value, by line (see RowResult).
+    std::vector<Problem> errorValues;
     std::array<long long, kCategoryCount> adding{};
     long long rows = 0;
+    long long blankRows = 0;  // rows of empty cells only, skipped like empty lines
     bool unknownCategory = false;
     // The first row whose fields are not UTF-8, and what it holds read as
     // Windows-1252 while every such row reads as it.
@@ -496,6 +566,10 @@ private:
         Status s;
         while (more_ && b.count < kBatch && (more_ = reader.next(&b.rows[b.count], &s))) {
             const Csv::Row& row = b.rows[b.count];
+            if (row.blank()) {
+                ++blankRows;
+                continue;
+            }
             if (header_) {
                 header_ = false;
                 const QStringList refused = readHeader(row, reading_, &cols_);
@@ -576,6 +650,8 @@ private:
         }
         for (const QString& what : r.problems)
             problems.push_back({row.line, what});
+        for (const QString& what : r.errorValues)
+            errorValues.push_back({row.line, what});
         unknownCategory = unknownCategory || r.unknownCategory;
         if (r.notUtf8) {
             if (firstNotUtf8 == 0) {
@@ -750,17 +826,23 @@ private:
 // "riga 3 (Review, come l'elemento 1)", at most a few, then how many more.
 QString duplicateList(const std::vector<Pass::Duplicate>& all)
 {
-    constexpr size_t kShown = 10;
-    QStringList parts;
-    for (size_t i = 0; i < all.size() && i < kShown; ++i)
-        parts << QStringLiteral("riga %1 (%2, come l'elemento %3)")
-                     .arg(all[i].line)
-                     .arg(category(all[i].cat).name())
-                     .arg(all[i].record);
-    QString text = parts.join(QStringLiteral(", "));
-    if (all.size() > kShown)
-        text += QStringLiteral(" e %1").arg(counted(static_cast<long long>(all.size() - kShown), "altra", "altre"));
-    return text;
+    return fewOf(
+        all.size(),
+        [&](size_t i) {
+            return QStringLiteral("riga %1 (%2, come l'elemento %3)")
+                .arg(all[i].line)
+                .arg(category(all[i].cat).name())
+                .arg(all[i].record);
+        },
+        "altra", "altre");
+}
+
+// 'riga 3 (colonna "Titolo", "#NOME?")', at most a few, then how many more.
+QString errorValueList(const std::vector<Problem>& all)
+{
+    return fewOf(
+        all.size(), [&](size_t i) { return QStringLiteral("riga %1 (%2)").arg(all[i].line).arg(all[i].what); }, "altra",
+        "altre");
 }
 
 }  // namespace
@@ -823,14 +905,16 @@ int importRows(const Context& ctx, const ImportOptions& options)
             fail(ctx, said(s));
             return kExitFailure;
         }
-        pass = std::make_unique<Pass>(cat, reading, false, noData, options.skipDuplicates);
+        pass = std::make_unique<Pass>(cat, reading,
+                                      Pass::Options{.noData = noData, .skipDuplicates = options.skipDuplicates});
     } else {
         s = openCatalogue(ctx, options.folder, &cat);
         if (!s.isOk()) {
             fail(ctx, said(s));
             return kExitFailure;
         }
-        pass = std::make_unique<Pass>(cat, reading, true, false, options.skipDuplicates);
+        pass = std::make_unique<Pass>(cat, reading,
+                                      Pass::Options{.staging = true, .skipDuplicates = options.skipDuplicates});
     }
     s = pass->read(reader);
     // Nothing to write: nothing is left behind, not even the data folder.
@@ -870,6 +954,21 @@ int importRows(const Context& ctx, const ImportOptions& options)
     const long long skipped = options.skipDuplicates ? static_cast<long long>(pass->duplicates.size()) : 0;
     const long long taken = pass->rows - skipped;
     QString report = how;
+    if (pass->blankRows > 0)
+        report += QStringLiteral("%1, %2 fuori.\n")
+                      .arg(counted(pass->blankRows, "riga vuota", "righe vuote"),
+                           Wording::agreeing(pass->blankRows, "lasciata", "lasciate"));
+    if (!pass->errorValues.empty()) {
+        const long long n = static_cast<long long>(pass->errorValues.size());
+        print(ctx.err,
+              QStringLiteral("Attenzione: %1 %2 un valore d'errore di un foglio di calcolo, che lo scrive "
+                             "al posto di una formula che non ha potuto calcolare: %3. %4.\n")
+                  .arg(counted(n, "cella", "celle"), Wording::agreeing(n, "contiene", "contengono"),
+                       errorValueList(pass->errorValues),
+                       options.dryRun
+                           ? Wording::agreeing(n, "Si importerebbe così com'è", "Si importerebbero così come sono")
+                           : Wording::agreeing(n, "Importata così com'è", "Importate così come sono")));
+    }
     if (!pass->duplicates.empty()) {
         const long long n = static_cast<long long>(pass->duplicates.size());
         if (options.skipDuplicates)

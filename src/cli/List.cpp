@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -727,50 +730,64 @@ int listEntries(const Context& ctx, const ListOptions& options)
         return true;
     };
 
-    // One category's matches on their way: found by this thread, then
-    // sorted and made into lines (or rows) by a helper thread while this
-    // one reads the next category; every byte is written out by this
-    // thread, in category order. CSV rows keep whole records, so there
-    // the helper is waited for before the next category is read, and one
-    // buffer serves.
-    struct Found {
+    // The categories asked for, each open in a slot of its own from the
+    // start, so that two threads can read two of them at once. Each thread
+    // takes the next category not taken, finds its matches, sorts them and
+    // makes them into lines (or rows) in a buffer of its own, then waits
+    // for its turn to write them: the output is in category order, and a
+    // failure (a category that cannot be read, output that cannot be
+    // written) ends the command after what came before it. CSV rows keep
+    // whole records, up to a full file's worth, so they are made by one
+    // thread only.
+    constexpr int kFirstSlot = 100;
+    struct Part {
         const Category* k = nullptr;
-        int kept = 0;  // bytes of each hit
-        std::vector<char> hits;
-        QByteArray out;
-        size_t count = 0;
+        int slot = 0;
+        Status opened;
     };
-    std::array<Found, 2> founds;
-    size_t next = 0;
-    std::vector<uint32_t> order;  // the helper's
-    KeySort keySort;
-    auto format = [&](Found& f) {
-        const char* base = f.hits.data();
-        const auto kept = static_cast<size_t>(f.kept);
-        f.count = f.hits.size() / kept;
-        keySort.sort(base, f.count, kept, &order);
-        f.out.resize(0);
-        // A line: the category's name filled to the longest, its number
-        // filled to six characters, the title.
-        const QByteArray prefix = f.k->name().leftJustified(width).toUtf8() + ' ';
+    std::vector<Part> parts;
+    for (const Category& k : CategoryTable()) {
+        if (options.category >= 0 && options.category != k.panelIndex)
+            continue;
+        Part part;
+        part.k = &k;
+        part.slot = kFirstSlot + k.panelIndex;
+        part.opened = cat.openAndCount(k.panelIndex, part.slot);
+        parts.push_back(std::move(part));
+    }
+    // One thread's buffers, kept from one category to the next.
+    struct Lane {
+        std::vector<char> hits;  // each hit: its TitleField and number, or its whole record for CSV
+        std::vector<uint32_t> order;
+        KeySort keySort;
+        QByteArray out;
+    };
+    // A line: the category's name filled to the longest, its number filled
+    // to six characters, the title.
+    auto format = [&](const Category& k, Lane& lane, size_t kept) {
+        const char* base = lane.hits.data();
+        const size_t count = lane.hits.size() / kept;
+        lane.keySort.sort(base, count, kept, &lane.order);
+        lane.out.resize(0);
+        const QByteArray prefix = k.name().leftJustified(width).toUtf8() + ' ';
         const qsizetype longestLine = prefix.size() + 8 + 3 * kTitleWidth + 16 + 1;
-        for (size_t i = 0; i < order.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             // The hits are read in list order, all over the buffer: the
             // processor is asked for a few ahead meanwhile.
             constexpr size_t kAhead = 8;
-            if (i + kAhead < order.size()) {
-                const char* later = base + order[i + kAhead] * kept;
+            if (i + kAhead < count) {
+                const char* later = base + lane.order[i + kAhead] * kept;
                 __builtin_prefetch(later);
                 __builtin_prefetch(later + kept - 1);
             }
-            const char* hit = base + order[i] * kept;
+            const char* hit = base + lane.order[i] * kept;
             if (options.csv) {
-                Exchange::appendRow(f.out, f.k->panelIndex, hit);
+                Exchange::appendRow(lane.out, k.panelIndex, hit);
                 continue;
             }
-            const qsizetype at = f.out.size();
-            f.out.resize(at + longestLine);
-            char* d = std::copy(prefix.begin(), prefix.end(), f.out.data() + at);
+            const qsizetype at = lane.out.size();
+            lane.out.resize(at + longestLine);
+            char* d = std::copy(prefix.begin(), prefix.end(), lane.out.data() + at);
             char number[8];
             const char* end = std::to_chars(number, number + sizeof number, readInt16(hit + kTitleFieldWidth)).ptr;
             d = std::fill_n(d, std::max<qsizetype>(0, 6 - (end - number)), ' ');
@@ -778,74 +795,107 @@ int listEntries(const Context& ctx, const ListOptions& options)
             d = std::fill_n(d, 2, ' ');
             d = writeShown(d, hit, kTitleWidth);
             *d++ = '\n';
-            f.out.resize(d - f.out.constData());
+            lane.out.resize(d - lane.out.constData());
         }
+        return count;
     };
-    Workers helper(1);
-    Found* formatting = nullptr;
-    long long found = 0;
-    // What the helper made of the category before, to the output.
-    auto collect = [&] {
-        if (!formatting)
-            return true;
-        helper.wait();
-        const Found* f = std::exchange(formatting, nullptr);
-        found += static_cast<long long>(f->count);
-        return write(f->out);
-    };
-
-    if (options.csv && !write(Exchange::headerRow()))
-        return kExitFailure;
-    for (const Category& k : CategoryTable()) {
-        if (options.category >= 0 && options.category != k.panelIndex)
-            continue;
-        if (options.csv && !collect())
-            return kExitFailure;
-        Found& f = founds[next];
-        const int c = k.panelIndex;
+    // The matches of one category, sorted and made into lane.out.
+    auto find = [&](const Part& part, Lane& lane) -> std::pair<Status, size_t> {
+        const Category& k = *part.k;
         const LayoutInfo& li = k.info();
-        Status s = cat.openAndCount(c, Catalogue::kShownSlot);
-        // What each hit needs to be sorted and shown: its TitleField and its
-        // number for a line, the whole record for a CSV row.
-        f.k = &k;
-        f.kept = options.csv ? k.recordLength : kTitleFieldWidth + 2;
-        f.hits.clear();
+        const size_t kept = options.csv ? static_cast<size_t>(k.recordLength) : kTitleFieldWidth + 2;
+        const long long records = cat.fileRecords(k.panelIndex);
+        lane.hits.clear();
+        // Room for a match of every record, when the question may take
+        // most of them: the buffer is not grown (and copied) on the way.
+        if (anyText || !options.csv)
+            lane.hits.reserve(static_cast<size_t>(records) * kept);
         auto take = [&](const char* rec) {
             const int number = readInt16(rec + li.number);
             if (number < options.numberFrom || number > options.numberTo)
                 return;
             if (options.csv) {
-                f.hits.insert(f.hits.end(), rec, rec + f.kept);
+                lane.hits.insert(lane.hits.end(), rec, rec + kept);
             } else {
-                f.hits.insert(f.hits.end(), rec, rec + kTitleFieldWidth);
-                f.hits.insert(f.hits.end(), rec + li.number, rec + li.number + 2);
+                lane.hits.insert(lane.hits.end(), rec, rec + kTitleFieldWidth);
+                lane.hits.insert(lane.hits.end(), rec + li.number, rec + li.number + 2);
             }
         };
-        if (s.isOk() && anyText) {
-            s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c),
-                                [&](long long, const char* rec) { take(rec); });
-        } else if (s.isOk() && !matcher.matchesNothing()) {
+        Status s;
+        if (anyText) {
+            s = cat.scanRecords(part.slot, records, [&](long long, const char* rec) { take(rec); });
+        } else if (!matcher.matchesNothing()) {
             const TextFields fields(k);
-            s = cat.scanRecordBlocks(
-                Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* records, qint64 count) {
-                    matcher.scan(records, count, fields, [&](qsizetype r) { take(records + r * k.recordLength); });
-                });
+            s = cat.scanRecordBlocks(part.slot, records, [&](long long, const char* block, qint64 count) {
+                matcher.scan(block, count, fields, [&](qsizetype r) { take(block + r * k.recordLength); });
+            });
         }
-        cat.CloseFile(Catalogue::kShownSlot);
-        if (!s.isOk()) {
-            if (collect())
-                fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(k.name(), said(s)));
-            return kExitFailure;
+        return {s, s.isOk() ? format(k, lane, kept) : 0};
+    };
+
+    std::mutex mutex;
+    std::condition_variable nextTurn;
+    size_t taken = 0;  // parts taken by a thread
+    size_t turn = 0;   // the part whose output goes next
+    bool stop = false;
+    long long found = 0;
+    Status readFailure;
+    bool writeFailed = false;
+    const Category* unreadable = nullptr;
+    auto work = [&] {
+        Lane lane;
+        for (;;) {
+            size_t p = 0;
+            {
+                const std::lock_guard lock(mutex);
+                if (stop || taken == parts.size())
+                    return;
+                p = taken++;
+            }
+            const Part& part = parts[p];
+            auto [s, count] = part.opened.isOk() ? find(part, lane) : std::pair{part.opened, size_t{0}};
+            std::unique_lock lock(mutex);
+            nextTurn.wait(lock, [&] { return stop || turn == p; });
+            if (stop)
+                return;
+            if (!s.isOk()) {
+                readFailure = s;
+                unreadable = part.k;
+                stop = true;
+            } else {
+                // The only thread whose turn it is: others wait, or work on
+                // their own buffers meanwhile.
+                lock.unlock();
+                const bool written = write(lane.out);
+                lock.lock();
+                found += static_cast<long long>(count);
+                ++turn;
+                writeFailed = !written;
+                stop = stop || writeFailed;
+            }
+            nextTurn.notify_all();
         }
-        if (!collect())
-            return kExitFailure;
-        helper.start([&format, &f](int) { format(f); }, 1);
-        formatting = &f;
-        if (!options.csv)
-            next ^= 1;
+    };
+
+    bool ok = !options.csv || write(Exchange::headerRow());
+    if (ok) {
+        const int threads = options.csv ? 1 : std::min<int>(Workers::forCores(2), static_cast<int>(parts.size()));
+        std::vector<std::thread> others;
+        for (int t = 1; t < threads; ++t)
+            others.emplace_back(work);
+        work();
+        for (std::thread& t : others)
+            t.join();
     }
-    if (!collect())
+    for (const Part& part : parts)
+        cat.CloseFile(part.slot);
+    if (!ok || writeFailed)
+        return kExitFailure;  // said by write()
+    if (unreadable) {
+        fail(ctx,
+             QStringLiteral("Impossibile leggere la sezione %1: %2").arg(unreadable->name(), said(readFailure)));
         return kExitFailure;
+    }
     if (found == 0 && !options.csv && !write("Nessun elemento trovato.\n"))
         return kExitFailure;
     return kExitOk;

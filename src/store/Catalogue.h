@@ -181,6 +181,8 @@ public:
     Status scanRecords(int slot, long long count, const RecordVisitor& fn);
     // The same a block at a time: fn gets `records` whole records, one after
     // the other, the first of them record `first` (from 0).
+    // Several threads may scan at once, each its own slot, while no slot is
+    // opened or closed.
     using BlockVisitor = std::function<void(long long first, const char* records, qint64 count)>;
     Status scanRecordBlocks(int slot, long long count, const BlockVisitor& fn);
     // The length in bytes of the file in the slot, a partial record included.

@@ -500,6 +500,145 @@ TEST(Import, SpreadsheetFilesGiveTheExportsRecords)
     }
 }
 
+// Files in the shapes spreadsheets write them (an Italian sheet saved with
+// ';', an English one with ','; CR LF at every row's end, as on Windows),
+// each with what the import makes of it: imported (the rows as export then
+// writes them, and a line of the report), imported with a warning, or
+// refused with the line and the reason.
+TEST(Import, WhatSpreadsheetsWrite)
+{
+    enum class Outcome { Imported, Warned, Refused };
+    struct Case {
+        const char* name;
+        QByteArray csv;
+        Outcome outcome;
+        const char* says;          // Imported: in the report; Warned: in the warning; Refused: the line's reason
+        QByteArray exported = {};  // Imported, Warned: export's rows afterwards
+        long long line = 0;        // Refused: the line named
+    };
+    const QByteArray it = "category;title;number;vote;publisher;note;flag\r\n";
+    const Case cases[] = {
+        {"blank rows as an Italian sheet writes them, between rows and at the end",
+         it + "Review;Uno;1;8;Casa;;sì\r\n;;;;;;\r\n;;;;;;\r\nWads;Due;2;;;;\r\n;;;;;;\r\n", Outcome::Imported,
+         "3 righe vuote, lasciate fuori.\n", "Review,Uno,1,8,Casa,,sì\r\nWads,Due,2,,,,\r\n"},
+        {"blank rows of quoted empty cells", it + "\"\";\"\";\"\";\"\";\"\";\"\";\"\"\r\nWads;Due;2;;;;\r\n",
+         Outcome::Imported, "1 riga vuota, lasciata fuori.\n", "Wads,Due,2,,,,\r\n"},
+        {"a blank row of tabs, and one before the header",
+         "\t\t\t\t\t\t\r\ncategory\ttitle\tnumber\r\nWads\tDue\t2\r\n\t\t\r\n", Outcome::Imported,
+         "2 righe vuote, lasciate fuori.\n", "Wads,Due,2,,,,\r\n"},
+        {"only blank rows", it + ";;;;;;\r\n;;;;;;\r\n", Outcome::Imported,
+         "2 righe vuote, lasciate fuori.\nNessuna riga da importare."},
+        {"a refused row after blank rows is named by its own line",
+         ";;;;;;\r\n" + it + ";;;;;;\r\nReview;Uno;uno;;;;\r\n",
+         Outcome::Refused,
+         "la colonna \"Numero\" non contiene un numero: \"uno\"",
+         {},
+         4},
+        {"line breaks in a cell of a CR LF file",
+         it + "Review;Uno;1;8;;\"riga uno\r\nriga due\nriga tre\";no\r\n;;;;;;\r\n", Outcome::Imported,
+         "Importata 1 riga (Review 1).", "Review,Uno,1,8,,\"riga uno\r\nriga due\r\nriga tre\",no\r\n"},
+        {"titles a spreadsheet would evaluate are kept as they are",
+         it + "Wads;\"=SOMMA(1;2)\";1;;;;\r\nWads;+39 06;1;;;;\r\nWads;-1;1;;;;\r\nWads;@casa;1;;;;\r\n"
+              "Wads;#1 in classifica;1;;;#;\r\nWads;Err:50x;1;;;#VALUE;\r\n",
+         Outcome::Imported, "Importate 6 righe (Wads 6).",
+         "Wads,=SOMMA(1;2),1,,,,\r\nWads,+39 06,1,,,,\r\nWads,-1,1,,,,\r\nWads,@casa,1,,,,\r\n"
+         "Wads,#1 in classifica,1,,,#,\r\nWads,Err:50x,1,,,#VALUE,\r\n"},
+        {"error values of an Italian sheet, warned and kept",
+         it + "Review;#NOME?;1;8;Err:502;#N/D;no\r\nDemo;Buono;2;;;#DIV/0!;sì\r\n", Outcome::Warned,
+         "Attenzione: 4 celle contengono un valore d'errore di un foglio di calcolo, che lo scrive al posto di una "
+         "formula che non ha potuto calcolare: riga 2 (colonna \"Titolo\", \"#NOME?\"), riga 2 (colonna "
+         "\"Distributore / Casa produttrice\", \"Err:502\"), riga 2 (colonna \"Note\", \"#N/D\"), riga 3 (colonna "
+         "\"Note\", \"#DIV/0!\"). Importate così come sono.\n",
+         "Review,#NOME?,1,8,Err:502,#N/D,no\r\nDemo,Buono,2,,,#DIV/0!,sì\r\n"},
+        {"error values of an English sheet",
+         kHeader + "Wads,#NAME?,1,,,#VALUE!,\r\nWads,#REF!,1,,,#N/A,\r\nWads,#NUM!,1,,,#NULL!,\r\n"
+                   "Wads,#VALORE!,1,,,#RIF!,\r\nWads,#NULLO!,1,,,ok,\r\n",
+         Outcome::Warned,
+         "Attenzione: 9 celle contengono un valore d'errore di un foglio di calcolo, che lo scrive al posto di una "
+         "formula che non ha potuto calcolare: riga 2 (colonna \"Titolo\", \"#NAME?\"), riga 2 (colonna \"Note\", "
+         "\"#VALUE!\"), riga 3 (colonna \"Titolo\", \"#REF!\"), riga 3 (colonna \"Note\", \"#N/A\"), riga 4 "
+         "(colonna \"Titolo\", \"#NUM!\"), riga 4 (colonna \"Note\", \"#NULL!\"), riga 5 (colonna \"Titolo\", "
+         "\"#VALORE!\"), riga 5 (colonna \"Note\", \"#RIF!\"), riga 6 (colonna \"Titolo\", \"#NULLO!\")."},
+        {"an error value in a number cell is no number",
+         it + "Review;Uno;#VALORE!;8;;;no\r\n",
+         Outcome::Refused,
+         "la colonna \"Numero\" non contiene un numero: \"#VALORE!\"",
+         {},
+         2},
+        {"a grouped negative number read the Italian way", it + "Review;Uno;-32.768;-1.000;;;no\r\n", Outcome::Imported,
+         "Importata 1 riga", "Review,Uno,-32768,-1000,,,no\r\n"},
+        {"a grouped negative number with ',' keeps its sign",
+         kHeader + "Review,Uno,-32.768,1,,,no\r\n",
+         Outcome::Refused,
+         "vale \"-32.768\", che all'italiana è -32768 ma qui si leggerebbe con il punto decimale",
+         {},
+         2},
+        {"1,000 with ',' is a thousands separator",
+         kHeader + "Review,Uno,\"1,000\",\"-1,000.5\",,,no\r\n",
+         Outcome::Refused,
+         "la colonna \"Numero\" vale \"1,000\", con la virgola che separa le migliaia: qui i "
+         "numeri si scrivono senza (1000)",
+         {},
+         2},
+        {"1,5 with ',' is a decimal comma",
+         kHeader + "Review,Uno,\"1,5\",1,,,no\r\n",
+         Outcome::Refused,
+         "vale \"1,5\", con la virgola decimale",
+         {},
+         2},
+        {"a header of unknown names, named",
+         "Titolo gioco;Rivista;Prezzo\r\nUno;Review;5\r\n",
+         Outcome::Refused,
+         "la prima riga deve essere l'intestazione, ma non nomina nessuna colonna conosciuta: \"Titolo gioco\", "
+         "\"Rivista\", \"Prezzo\"; le colonne sono category,title,",
+         {},
+         1},
+        {"a flag cell named by its category's caption",
+         it + "Demo;Uno;1;;;;forse\r\n",
+         Outcome::Refused,
+         "la colonna \"Gioco di copertina del CD\" vale \"forse\"",
+         {},
+         2},
+        {"a flag cell of Windows-1252 in a UTF-8 file",
+         kHeader + "Review,Uno,1,8,,,s\xEC\r\n",
+         Outcome::Refused,
+         "la colonna \"Recensione in breve\" non è testo UTF-8",
+         {},
+         2},
+        {"a flag cell where the category has none",
+         it + "Preview;Uno;1;;;;sì\r\n",
+         Outcome::Refused,
+         "la sezione Preview non ha la colonna \"flag\", che va lasciata vuota",
+         {},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir dir;
+        writeFile(dir.path() + "/in.csv", c.csv);
+        const CliResult r = runCli({"import", "in.csv"});
+        const QString says = QString::fromUtf8(c.says);
+        if (c.outcome == Outcome::Refused) {
+            EXPECT_EQ(r.code, Cli::kExitProblems) << r.err.toStdString();
+            const qsizetype at = r.err.indexOf(QStringLiteral("in.csv, riga %1: ").arg(c.line));
+            ASSERT_GE(at, 0) << r.err.toStdString();
+            EXPECT_TRUE(r.err.mid(at).section(QLatin1Char('\n'), 0, 0).contains(says)) << r.err.toStdString();
+            EXPECT_FALSE(QDir(dir.dataPath()).exists());
+            continue;
+        }
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        if (c.outcome == Outcome::Warned) {
+            EXPECT_TRUE(r.err.contains(says)) << r.err.toStdString();
+        } else {
+            EXPECT_TRUE(r.out.contains(says)) << r.out.toStdString();
+            EXPECT_EQ(r.err, QString()) << r.err.toStdString();
+        }
+        if (!c.exported.isEmpty()) {
+            EXPECT_EQ(runCli({"export"}).out.toUtf8(), kHeader + c.exported);
+        }
+    }
+}
+
 TEST(Import, AWindows1252FileIsNamedAsSuch)
 {
     TestDir dir;
