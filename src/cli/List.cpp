@@ -892,8 +892,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
     if (!ok || writeFailed)
         return kExitFailure;  // said by write()
     if (unreadable) {
-        fail(ctx,
-             QStringLiteral("Impossibile leggere la sezione %1: %2").arg(unreadable->name(), said(readFailure)));
+        fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(unreadable->name(), said(readFailure)));
         return kExitFailure;
     }
     if (found == 0 && !options.csv && !write("Nessun elemento trovato.\n"))
