@@ -48,11 +48,40 @@ private:
     size_t at_ = 0;
 };
 
+// An operation with the subjects its code carries, and no other: what a
+// commit of this program could write.
+Journal::Operation operation(Reader& in)
+{
+    using Code = Journal::Operation::Code;
+    Journal::Operation op;
+    op.code = static_cast<Code>(in.byte() % (static_cast<int>(Code::Renumber) + 1));
+    switch (op.code) {
+    case Code::None:
+    case Code::Renumber: break;
+    case Code::Move: op.to = in.byte() % kCategoryCount; [[fallthrough]];
+    case Code::Add:
+    case Code::Modify:
+    case Code::Copy:
+    case Code::Remove:
+        op.cat = in.byte() % kCategoryCount;
+        op.subject = in.text();
+        break;
+    case Code::Import:
+        op.count = static_cast<long long>(in.number() >> 1);
+        op.subject = in.text();
+        break;
+    }
+    return op;
+}
+
 Journal::Commit built(Reader& in)
 {
     Journal::Commit c;
     c.version = in.byte() % 2 ? 1 : 2;
-    c.what = in.text();
+    if (c.version == 1)
+        c.operation.phrase = in.text();
+    else
+        c.operation = operation(in);
     for (int lines = 0; lines < 20 && !in.done(); ++lines) {
         const uint8_t kind = in.byte();
         if (kind % 2 == 0 || c.version == 1) {

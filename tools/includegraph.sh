@@ -7,22 +7,23 @@
 #   tools/includegraph.sh --dot    the same graph for Graphviz (dot -Tpng)
 #
 # The folders stand in one line, each allowed to include only those after it:
-#   app -> browse -> edit -> dialogs -> presentation, quietkey -> store
-# The command-line companion (cli) stands on the store alone, and quietkey
-# links nothing of the program.
+#   app -> browse -> edit -> dialogs -> presentation, quietkey, wording -> store
+# The command-line companion (cli) stands on the wording and the store alone,
+# and quietkey links nothing of the program.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 declare -A allowed=(
-  [app]="browse edit dialogs presentation quietkey store"
-  [browse]="edit dialogs presentation quietkey store"
-  [edit]="dialogs presentation quietkey store"
-  [dialogs]="presentation quietkey store"
+  [app]="browse edit dialogs presentation quietkey wording store"
+  [browse]="edit dialogs presentation quietkey wording store"
+  [edit]="dialogs presentation quietkey wording store"
+  [dialogs]="presentation quietkey wording store"
   [presentation]="store"
   [quietkey]=""
+  [wording]="store"
   [store]=""
-  [cli]="store"
+  [cli]="wording store"
 )
 known=" ${!allowed[*]} "
 
@@ -52,7 +53,7 @@ if [ "${1:-}" = "--dot" ]; then
 fi
 
 status=0
-for from in app browse edit dialogs presentation quietkey store cli; do
+for from in app browse edit dialogs presentation quietkey wording store cli; do
   [ -d "src/$from" ] || [ "$from" = quietkey ] || continue
   tos=$(awk -v f="$from" '$1 == f { printf "%s ", $2 }' <<<"$pairs")
   printf '%-13s -> %s\n' "$from" "${tos:-(nothing)}"

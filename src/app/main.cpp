@@ -13,6 +13,7 @@
 #include "presentation/SplashForm.h"
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
+#include "wording/Wording.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -170,16 +171,7 @@ int wrongCommandLine(const QString& why)
 // opens the data folder there, or makes it.
 QString folderProblem(const QString& folder)
 {
-    const DataFolder::Check place = DataFolder::check(Env::standard(), folder, true);
-    switch (place.problem) {
-    case DataFolder::Check::Problem::None: break;
-    case DataFolder::Check::Problem::Missing: return QStringLiteral("la cartella \"%1\" non esiste.").arg(place.folder);
-    case DataFolder::Check::Problem::NotAFolder: return QStringLiteral("\"%1\" non è una cartella.").arg(place.folder);
-    case DataFolder::Check::Problem::CannotMake:
-        return QStringLiteral("nella cartella \"%1\" non si può creare il catalogo \"zibaldon\": %2.")
-            .arg(place.folder, place.refusal.message());
-    }
-    return {};
+    return Wording::failure(DataFolder::check(Env::standard(), folder, true).status, Wording::Program::Window);
 }
 
 struct Request {
@@ -293,10 +285,8 @@ QString catalogueFolder(const QString& folder)
 // in a message box for the desktop.
 int catalogueBusy(const QString& dataDir)
 {
-    const QString text = QStringLiteral(
-                             "Il catalogo in \"%1\" è già aperto da un'altra copia di Discario "
-                             "(o da discario-cli).\nChiudere l'altra copia e riprovare.")
-                             .arg(QDir::cleanPath(dataDir));
+    const QString text = Wording::failure(
+        Status::failure(Status::Code::Busy, Status::Kind::CatalogueBusy, {.path = dataDir}), Wording::Program::Window);
     std::fprintf(stderr, "discario: %s\n", qPrintable(text));
     Modal::message(nullptr, Modal::Icon::Critical, Modal::kTitle, text);
     return 1;

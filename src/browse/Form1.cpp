@@ -16,6 +16,7 @@
 #include "presentation/WindowRegion.h"
 #include "presentation/WindowSystem.h"
 #include "presentation/frmAbout.h"
+#include "wording/Wording.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -279,10 +280,7 @@ bool Form1::Load()
 
     const Status s = catalogue_->startUp();
     if (s.code() == Status::Code::Busy) {
-        Modal::message(this, Modal::Icon::Critical, Modal::kTitle,
-                       QStringLiteral("Il catalogo in \"%1\" è già aperto da un'altra copia di Discario.\n"
-                                      "Chiudere l'altra copia e riprovare.")
-                           .arg(QDir(s.path()).absolutePath()));
+        Modal::message(this, Modal::Icon::Critical, Modal::kTitle, Wording::failure(s, Wording::Program::Window));
         return false;
     }
     if (!s.isOk()) {
@@ -295,7 +293,7 @@ bool Form1::Load()
         move(screen->availableGeometry().center() - rect().center());
     // A write killed last time has been completed or undone: said once.
     if (catalogue_->recovery().found())
-        Modal::message(this, Modal::Icon::Information, Modal::kTitle, catalogue_->recovery().text());
+        Modal::message(this, Modal::Icon::Information, Modal::kTitle, Wording::recovery(catalogue_->recovery()));
     FillList(kFirstShown);
     return true;
 }
@@ -355,19 +353,14 @@ void Form1::warnOverLimit(int cat)
         return;
     warnedOverLimit_.insert(cat);
     Modal::message(this, Modal::Icon::Exclamation, Modal::kTitle,
-                   QStringLiteral("La sezione %1 contiene %2 elementi, più dei %3 che Discario può gestire.\n"
-                                  "Sono mostrati tutti, ma non se ne possono aggiungere altri finché "
-                                  "alcuni non vengono rimossi.")
-                       .arg(category(cat).name())
-                       .arg(catalogue_->fileRecords(cat))
-                       .arg(kMaxRecords));
+                   Wording::overLimit(cat, catalogue_->fileRecords(cat)));
 }
 
 void Form1::reportFailure(const QString& what, const Status& status)
 {
     QString text = what;
-    if (!status.message().isEmpty())
-        text += QStringLiteral("\n\n") + status.message();
+    if (const QString why = Wording::failure(status, Wording::Program::Window); !why.isEmpty())
+        text += QStringLiteral("\n\n") + why;
     Modal::message(this, Modal::Icon::Critical, Modal::kTitle, text);
 }
 

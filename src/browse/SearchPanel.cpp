@@ -6,6 +6,7 @@
 #include "presentation/Artwork.h"
 #include "presentation/Twips.h"
 #include "store/SearchReport.h"
+#include "wording/Wording.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -240,9 +241,9 @@ void SearchPanel::search()
     // lists are not touched. A category that cannot be read is left out of
     // the report and named in one message at the end; the others still count.
     const SearchReport result = searchAllCategories(form_->catalogue(), fndatxt1_->text());
-    report_ = result.text;
+    report_ = Wording::searchReport(result);
     fndatxt2_->setPlainText(QString(report_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    if (!result.unread.isEmpty())
-        form_->reportFailure(result.unreadMessage(), result.firstFailure);
+    if (!result.unread.empty())
+        form_->reportFailure(Wording::searchUnread(result), result.firstFailure);
     fndabutt_->setEnabled(true);
 }

@@ -2,7 +2,7 @@
 // renumbers the tags through the store's atomic rewrite.
 #include "Commands.h"
 #include "Exchange.h"
-#include "Wording.h"
+#include "wording/Wording.h"
 
 #include "store/Codepage.h"
 #include "store/Record.h"
@@ -143,12 +143,12 @@ QString report(int c, const Findings& f)
     if (f.missing)
         return text + QStringLiteral("nessun file, sezione vuota\n");
     if (!f.unreadable.isOk() && f.records == 0)
-        return text + QStringLiteral("non si può leggere: %1\n").arg(f.unreadable.message());
+        return text + QStringLiteral("non si può leggere: %1\n").arg(said(f.unreadable));
     text += counted(f.records, "elemento", "elementi");
     text += f.sound() ? QStringLiteral(", in ordine\n") : QStringLiteral("\n");
     auto line = [&](const QString& what) { text += QStringLiteral("  - ") + what + QLatin1Char('\n'); };
     if (!f.unreadable.isOk())
-        line(QStringLiteral("lettura interrotta: %1").arg(f.unreadable.message()));
+        line(QStringLiteral("lettura interrotta: %1").arg(said(f.unreadable)));
     if (f.partialBytes > 0)
         line(QStringLiteral("un elemento incompleto alla fine (%1 byte), che il programma ignora").arg(f.partialBytes));
     if (f.overLimit())
@@ -184,7 +184,7 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
     cat.setReadOnly(!options.fixTags || !hasDataFolder(ctx, options.folder));
     Status s = openCatalogue(ctx, options.folder, &cat);
     if (!s.isOk()) {
-        fail(ctx, s.message());
+        fail(ctx, said(s));
         return kExitFailure;
     }
     // What a killed write left behind that the opening could not clear (it
@@ -224,15 +224,15 @@ int checkCatalogue(const Context& ctx, const CheckOptions& options)
             for (const int c : retag)
                 if (s.isOk())
                     s = cat.beginRewrite(c, tagsOnly);
-            s = s.isOk() ? cat.commitRewrites(QStringLiteral("rinumerazione delle etichette"))
+            s = s.isOk() ? cat.commitRewrites({.code = Catalogue::Operation::Code::Renumber})
                          : (cat.abandonRewrites(), s);
             if (s.code() == Status::Code::Unconfirmed) {
-                fail(ctx, QStringLiteral("Etichette rinumerate, ma il disco non ha confermato il salvataggio: %1")
-                              .arg(s.message()));
+                fail(ctx, Wording::doneButUnconfirmed(QStringLiteral("Etichette rinumerate")) + QStringLiteral(": ") +
+                              said(s));
                 return kExitFailure;
             }
             if (!s.isOk()) {
-                fail(ctx, QStringLiteral("Rinumerazione non riuscita: %1").arg(s.message()));
+                fail(ctx, QStringLiteral("Rinumerazione non riuscita: %1").arg(said(s)));
                 return kExitFailure;
             }
             print(ctx.out, QStringLiteral("Etichette rinumerate in %1.\n")

@@ -2,9 +2,9 @@
 #include "Commands.h"
 
 #include "Exchange.h"
-#include "Wording.h"
 #include "store/DataFolder.h"
 #include "store/SearchReport.h"
+#include "wording/Wording.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -333,44 +333,35 @@ void fail(const Context& ctx, const QString& message)
     print(ctx.err, kProgram + QStringLiteral(": ") + message + QLatin1Char('\n'));
 }
 
+QString said(const Status& status)
+{
+    return Wording::failure(status, Wording::Program::Companion);
+}
+
 bool openReadOnly(const Context& ctx, const QString& folder, Catalogue* cat)
 {
     cat->setReadOnly(true);
     const Status s = openCatalogue(ctx, folder, cat);
     if (!s.isOk())
-        fail(ctx, s.message());
+        fail(ctx, said(s));
     return s.isOk();
 }
 
 Status openCatalogue(const Context& ctx, const QString& folder, Catalogue* cat)
 {
+    // A missing data folder is not asked about: it is startUp's to tell.
     const DataFolder::Check place = DataFolder::check(ctx.env, folder, false);
-    switch (place.problem) {
-    case DataFolder::Check::Problem::Missing:
-        return Status::error(Status::Code::NotFound,
-                             QStringLiteral("La cartella \"%1\" non esiste.").arg(place.folder));
-    case DataFolder::Check::Problem::NotAFolder:
-        return Status::error(Status::Code::Invalid,
-                             QStringLiteral("\"%1\" non è una cartella: --catalogue vuole la cartella che "
-                                            "contiene zibaldon.")
-                                 .arg(place.folder));
-    case DataFolder::Check::Problem::CannotMake:  // not asked: a missing data folder is startUp's to tell
-    case DataFolder::Check::Problem::None: break;
-    }
+    if (!place.status.isOk())
+        return place.status;
     // Opening never creates a category file: a command that writes nothing
     // leaves nothing behind.
     cat->setCreateCategoryFiles(false);
     const Status s = cat->startUp();
     if (s.isOk() && cat->recovery().found())
-        fail(ctx, cat->recovery().text());
+        fail(ctx, Wording::recovery(cat->recovery()));
     // Each command opens the files it reads itself; none stays open for a
     // rewrite to reopen once its files are replaced.
     cat->CloseAllFiles();
-    if (s.code() == Status::Code::Busy)
-        return Status::error(Status::Code::Busy,
-                             QStringLiteral("Il catalogo \"%1\" è in uso: Discario (o un altro comando) lo tiene "
-                                            "aperto. Chiuderlo e riprovare.")
-                                 .arg(s.path()));
     return s;
 }
 
@@ -387,12 +378,12 @@ int search(const Context& ctx, const QString& folder, const QString& text)
         return kExitFailure;
     const SearchReport report = searchAllCategories(cat, text);
     // The report's CR LF line ends become the terminal's own.
-    QString shown = QString(report.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString shown = Wording::searchReport(report).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (!shown.endsWith(QLatin1Char('\n')))
         shown += QLatin1Char('\n');
     print(ctx.out, shown);
-    if (!report.unread.isEmpty()) {
-        fail(ctx, report.unreadMessage() + QLatin1Char(' ') + report.firstFailure.message());
+    if (!report.unread.empty()) {
+        fail(ctx, Wording::searchUnread(report) + QLatin1Char(' ') + said(report.firstFailure));
         return kExitFailure;
     }
     return kExitOk;
@@ -432,7 +423,7 @@ int run(const Context& ctx, const QStringList& arguments)
     const int code = runCommand(watched, arguments);
     if (out.failure().isOk() || code == kExitFailure)
         return code;
-    fail(ctx, out.failure().message());
+    fail(ctx, said(out.failure()));
     return kExitFailure;
 }
 

@@ -24,10 +24,12 @@ struct Context {
 
 // "discario-cli: <message>" on standard error.
 void fail(const Context& ctx, const QString& message);
+// A failed Status as the companion words it.
+QString said(const Status& status);
 
-// Starts `cat` on `folder` (read-only or not), saying what is wrong in terms
-// a user can act on: a missing folder, a file in its place, a catalogue in
-// use by a running Discario.
+// Starts `cat` on `folder` (read-only or not); a failure is one a user can
+// act on (FolderMissing, NotAFolder, CatalogueBusy...), for said() to word.
+// A recovery the open found is told on standard error.
 Status openCatalogue(const Context& ctx, const QString& folder, Catalogue* cat);
 
 // Opens `cat` on `folder` read-only, for a command that only reads; a

@@ -7,6 +7,7 @@
 #include "store/Codepage.h"
 #include "store/Record.h"
 #include "store/TitleOrder.h"
+#include "wording/Wording.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -238,7 +239,7 @@ int exportCatalogue(const Context& ctx, const ExportOptions& options)
     if (!options.output.isEmpty()) {
         s = AtomicFileSink::open(ctx.env, options.output, &file);
         if (!s.isOk()) {
-            fail(ctx, s.message());
+            fail(ctx, said(s));
             return kExitFailure;
         }
         // What an export to the same file left when it was killed or cut short.
@@ -263,16 +264,15 @@ int exportCatalogue(const Context& ctx, const ExportOptions& options)
     if (s.isOk())
         s = sink->finish();
     if (s.code() == Status::Code::Unconfirmed) {
-        fail(ctx, QStringLiteral("Il file \"%1\" è stato scritto per intero, ma il disco non ha confermato il "
-                                 "salvataggio della cartella: %2")
-                      .arg(options.output, s.message()));
+        fail(ctx, Wording::doneButUnconfirmed(
+                      QStringLiteral("Il file \"%1\" è stato scritto per intero").arg(options.output)) +
+                      QStringLiteral(": ") + said(s));
         return kExitFailure;
     }
     if (!s.isOk()) {
-        fail(ctx,
-             QStringLiteral("Esportazione non riuscita: %1%2")
-                 .arg(s.message(),
-                      file ? QStringLiteral(" Il file \"%1\" non è stato scritto.").arg(options.output) : QString()));
+        fail(ctx, QStringLiteral("Esportazione non riuscita: %1%2")
+                      .arg(said(s), file ? QStringLiteral(" Il file \"%1\" non è stato scritto.").arg(options.output)
+                                         : QString()));
         return kExitFailure;
     }
     return kExitOk;

@@ -21,8 +21,8 @@
 #include "Commands.h"
 #include "Csv.h"
 #include "Exchange.h"
-#include "Wording.h"
 #include "Workers.h"
+#include "wording/Wording.h"
 
 #include "store/Codepage.h"
 #include "store/DataFolder.h"
@@ -862,7 +862,7 @@ int importRows(const Context& ctx, const ImportOptions& options)
         source = std::move(file);
     }
     if (!s.isOk()) {
-        fail(ctx, s.message());
+        fail(ctx, said(s));
         return kExitFailure;
     }
     Reading reading;
@@ -871,7 +871,7 @@ int importRows(const Context& ctx, const ImportOptions& options)
     if (reading.separator == 0) {
         s = Csv::Reader::detectSeparator(source.get(), &reading.separator);
         if (!s.isOk()) {
-            fail(ctx, s.message());
+            fail(ctx, said(s));
             return kExitFailure;
         }
     }
@@ -881,8 +881,9 @@ int importRows(const Context& ctx, const ImportOptions& options)
                                                    : QStringLiteral("trovato nell'intestazione"),
                                  reading.windows1252 ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8"));
     auto failed = [&](const Status& why) {
-        fail(ctx, QStringLiteral("Impossibile importare %1: %2 Nessuna sezione è stata cambiata.")
-                      .arg(shownName, why.message()));
+        fail(
+            ctx,
+            QStringLiteral("Impossibile importare %1: %2 Nessuna sezione è stata cambiata.").arg(shownName, said(why)));
         return kExitFailure;
     };
 
@@ -901,7 +902,7 @@ int importRows(const Context& ctx, const ImportOptions& options)
                             DataFolder::check(ctx.env, options.folder, false).problem ==
                                 DataFolder::Check::Problem::None;
         if (!s.isOk() && !noData) {
-            fail(ctx, s.message());
+            fail(ctx, said(s));
             return kExitFailure;
         }
         pass = std::make_unique<Pass>(cat, reading,
@@ -909,7 +910,7 @@ int importRows(const Context& ctx, const ImportOptions& options)
     } else {
         s = openCatalogue(ctx, options.folder, &cat);
         if (!s.isOk()) {
-            fail(ctx, s.message());
+            fail(ctx, said(s));
             return kExitFailure;
         }
         pass = std::make_unique<Pass>(cat, reading,
@@ -996,18 +997,18 @@ int importRows(const Context& ctx, const ImportOptions& options)
                                          Wording::agreeing(taken, "si può", "si possono"), perCategory(pass->adding)));
         return kExitOk;
     }
-    s = cat.commitRewrites(QStringLiteral("importazione di %1 da %2").arg(counted(taken, "riga", "righe"), shownName));
+    s = cat.commitRewrites({.code = Catalogue::Operation::Code::Import, .count = taken, .subject = shownName});
     if (s.code() == Status::Code::Unconfirmed) {
-        fail(ctx,
-             QStringLiteral("%1 %2 (%3), ma il disco non ha confermato il salvataggio: %4 "
-                            "%5 nel catalogo: non %6 di nuovo.")
-                 .arg(Wording::agreeing(taken, "Importata", "Importate"), counted(taken, "riga", "righe"),
-                      perCategory(pass->adding), s.message(), Wording::agreeing(taken, "La riga è", "Le righe sono"),
-                      Wording::agreeing(taken, "va importata", "vanno importate")));
+        fail(ctx, Wording::doneButUnconfirmed(QStringLiteral("%1 %2 (%3)")
+                                                  .arg(Wording::agreeing(taken, "Importata", "Importate"),
+                                                       counted(taken, "riga", "righe"), perCategory(pass->adding))) +
+                      QStringLiteral(": %1 %2 nel catalogo: non %3 di nuovo.")
+                          .arg(said(s), Wording::agreeing(taken, "La riga è", "Le righe sono"),
+                               Wording::agreeing(taken, "va importata", "vanno importate")));
         return kExitFailure;
     }
     if (!s.isOk()) {
-        fail(ctx, QStringLiteral("Importazione non riuscita: %1").arg(s.message()));
+        fail(ctx, QStringLiteral("Importazione non riuscita: %1").arg(said(s)));
         return kExitFailure;
     }
     print(ctx.out, report + QStringLiteral("%1 %2 (%3).\n")

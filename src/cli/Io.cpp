@@ -19,7 +19,7 @@ Status FileSource::open(Env* env, const QString& path, std::unique_ptr<FileSourc
     std::unique_ptr<File> file;
     Status s = env->openFile(path, Env::Open::ReadOnly, &file);
     if (s.code() == Status::Code::NotFound)
-        return Status::error(Status::Code::NotFound, QStringLiteral("Il file \"%1\" non esiste.").arg(path));
+        return Status::failure(Status::Code::NotFound, Status::Kind::FileMissing, {.path = path});
     if (!s.isOk())
         return s;
     result->reset(new FileSource(std::move(file), path));
@@ -43,14 +43,14 @@ Status FdSource::read(char* buffer, qint64 n, qint64* got)
             return Status::ok();
         }
         if (errno != EINTR)
-            return Status::ioError(QStringLiteral("Impossibile leggere lo standard input: %1")
-                                       .arg(QString::fromLocal8Bit(std::strerror(errno))));
+            return Status::failure(Status::Code::IOError, Status::Kind::Stream,
+                                   {.number = fd_, .error = errno, .op = Status::Op::Read});
     }
 }
 
 Status FdSource::rewind()
 {
-    return Status::error(Status::Code::Invalid, QStringLiteral("Lo standard input si può leggere una volta sola."));
+    return Status::failure(Status::Code::Invalid, Status::Kind::ReadOnce);
 }
 
 Status readAll(ByteSource* source, QByteArray* bytes)
@@ -71,8 +71,8 @@ Status readAll(ByteSource* source, QByteArray* bytes)
 Status FdSink::write(const char* data, qint64 n)
 {
     if (const int err = writeAll(fd_, data, n))
-        return Status::ioError(
-            QStringLiteral("Impossibile scrivere %1: %2").arg(where_, QString::fromLocal8Bit(std::strerror(err))));
+        return Status::failure(Status::Code::IOError, Status::Kind::Stream,
+                               {.number = fd_, .error = err, .op = Status::Op::Write});
     return Status::ok();
 }
 
@@ -91,7 +91,7 @@ Status AtomicFileSink::open(Env* env, const QString& path, std::unique_ptr<Atomi
         break;
     }
     case Env::Kind::Directory:
-        return Status::error(Status::Code::Invalid, QStringLiteral("\"%1\" è una cartella.").arg(path));
+        return Status::failure(Status::Code::Invalid, Status::Kind::OutputIsAFolder, {.path = path});
     case Env::Kind::File:
     case Env::Kind::Missing: break;
     }

@@ -37,7 +37,7 @@ private:
 // A file opened read-only through an Env.
 class FileSource final : public ByteSource {
 public:
-    // NotFound when the file does not exist; a clear message when it is not a file.
+    // NotFound (FileMissing) when the file does not exist; NotAFile when it is something else.
     static Status open(Env* env, const QString& path, std::unique_ptr<FileSource>* result);
     Status read(char* buffer, qint64 n, qint64* got) override;
     Status rewind() override
@@ -86,16 +86,15 @@ public:
     QByteArray bytes;
 };
 
-// Standard output or error. `where` completes "Impossibile scrivere ...":
-// "sullo standard output".
+// Standard output (1) or error (2); a failed write is Kind::Stream with
+// the descriptor as its number.
 class FdSink final : public Sink {
 public:
-    FdSink(int fd, QString where) : fd_(fd), where_(std::move(where)) {}
+    explicit FdSink(int fd) : fd_(fd) {}
     Status write(const char* data, qint64 n) override;
 
 private:
     int fd_;
-    QString where_;
 };
 
 // An output file given by name. A regular file, or a name not taken yet, is

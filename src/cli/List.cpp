@@ -723,7 +723,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
         for (qsizetype at = 0; at < bytes.size(); at += kOutputChunk) {
             const Status s = ctx.out->write(bytes.constData() + at, std::min(kOutputChunk, bytes.size() - at));
             if (!s.isOk()) {
-                fail(ctx, s.message());
+                fail(ctx, said(s));
                 return false;
             }
         }
@@ -892,8 +892,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
     if (!ok || writeFailed)
         return kExitFailure;  // said by write()
     if (unreadable) {
-        fail(ctx,
-             QStringLiteral("Impossibile leggere la sezione %1: %2").arg(unreadable->name(), readFailure.message()));
+        fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(unreadable->name(), said(readFailure)));
         return kExitFailure;
     }
     if (found == 0 && !options.csv && !write("Nessun elemento trovato.\n"))

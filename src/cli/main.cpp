@@ -7,8 +7,8 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    FdSink out(1, QStringLiteral("sullo standard output"));
-    FdSink err(2, QStringLiteral("sullo standard error"));
+    FdSink out(1);
+    FdSink err(2);
     FdSource in(0);
     Cli::Context ctx;
     ctx.out = &out;

@@ -5,6 +5,7 @@
 #include "dialogs/Modal.h"
 #include "dialogs/MoveForm.h"
 #include "dialogs/UpdateForm.h"
+#include "wording/Wording.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,17 @@ const QString kNoSelection = QStringLiteral("Selezionare prima un titolo!");
 bool landed(const Status& s)
 {
     return s.isOk() || s.code() == Status::Code::Unconfirmed;
+}
+
+QString said(const Status& s)
+{
+    return Wording::failure(s, Wording::Program::Window);
+}
+
+// The headline of a write that landed, its flush not confirmed.
+QString unconfirmed(const QString& done)
+{
+    return Wording::doneButUnconfirmed(done) + QLatin1Char('.');
 }
 
 // What a text shows as once put in a box of the entry dialog: boxes may drop
@@ -68,8 +80,7 @@ bool EditCommands::readSelected(int cat, QByteArray* titleField, long long* reco
     // names, or, in a file whose tags lost step with their positions, the first.
     Status s = store.locate(Catalogue::kShownSlot, selected, recordNumber);
     if (s.code() == Status::Code::NotFound)
-        s = Status::error(Status::Code::NotFound,
-                          QStringLiteral("Il file della sezione è cambiato: l'elenco viene aggiornato."));
+        s = Status::failure(Status::Code::NotFound, Status::Kind::SelectionGone);
     if (s.isOk())
         s = store.ReadRecord(Catalogue::kShownSlot, *recordNumber, &buffer);
     if (!s.isOk()) {
@@ -87,7 +98,7 @@ bool EditCommands::mayWrite(int cat, bool fileToo)
     if (!store.readOnly() && (!fileToo || store.writable(cat)))
         return true;
     Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
-                   store.refuseWrite(store.readOnly() ? -1 : cat).message());
+                   said(store.refuseWrite(store.readOnly() ? -1 : cat)));
     return false;
 }
 
@@ -140,8 +151,7 @@ void EditCommands::add()
             return;
     }
     if (store.full(cat)) {
-        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle,
-                       store.refuseFull(cat).message());
+        Modal::message(window_->dialogParent(), Modal::Icon::Exclamation, Modal::kTitle, said(store.refuseFull(cat)));
         return;
     }
 
@@ -164,7 +174,7 @@ void EditCommands::add()
     buffer = entry.record;
     const QString title = DisplayTitle(buffer.title);
     const Status s = store.AppendRecord(cat, buffer,
-                                        QStringLiteral("aggiunta di \"%1\" alla sezione %2").arg(title, c.name()));
+                                        {.code = Catalogue::Operation::Code::Add, .cat = cat, .subject = title});
     if (!s.isOk() && !landed(s)) {
         window_->reportFailure(QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: nulla è stato salvato.")
                                    .arg(title, c.name()),
@@ -174,9 +184,7 @@ void EditCommands::add()
     window_->addTitle(cat, buffer.title);
     if (!s.isOk())
         window_->reportFailure(
-            QStringLiteral("\"%1\" è stato aggiunto alla sezione %2, ma il disco non ha confermato il salvataggio.")
-                .arg(title, c.name()),
-            s);
+            unconfirmed(QStringLiteral("\"%1\" è stato aggiunto alla sezione %2").arg(title, c.name())), s);
 }
 
 void EditCommands::modify()
@@ -244,16 +252,14 @@ void EditCommands::modify()
     buffer = entry.record;
     const QString title = DisplayTitle(stored.title);
     const Status s = store.WriteRecord(Catalogue::kShownSlot, number, buffer,
-                                       QStringLiteral("modifica di \"%1\" nella sezione %2").arg(title, c.name()));
+                                       {.code = Catalogue::Operation::Code::Modify, .cat = cat, .subject = title});
     if (!s.isOk() && !landed(s))
         buffer = stored;
     if (!s.isOk())
-        window_->reportFailure(
-            landed(s) ? QStringLiteral("Le modifiche a \"%1\" sono state salvate, ma il disco non ha confermato il "
-                                       "salvataggio.")
-                            .arg(title)
-                      : QStringLiteral("Impossibile salvare le modifiche a \"%1\".").arg(title),
-            s);
+        window_->reportFailure(landed(s)
+                                   ? unconfirmed(QStringLiteral("Le modifiche a \"%1\" sono state salvate").arg(title))
+                                   : QStringLiteral("Impossibile salvare le modifiche a \"%1\".").arg(title),
+                               s);
     // The store undoes a failed write when it can; the list shows whatever
     // the file holds now.
     window_->FillList(cat);
@@ -270,14 +276,13 @@ void EditCommands::remove()
     if (!confirm("Rimuovere", store.buffer(cat).title))
         return;
     const long long before = store.fileRecords(cat);
-    const Status s = store.CompactCategory(cat, selected, number);
+    const Status s = store.CompactCategory(
+        cat, selected, number,
+        {.code = Catalogue::Operation::Code::Remove, .cat = cat, .subject = DisplayTitle(selected)});
     // The rewrite replaces the file in one step: either the entry is gone or
     // the category is as it was. Say which.
     if (!s.isOk() && store.fileRecords(cat) < before)
-        window_->reportFailure(QStringLiteral("\"%1\" è stato rimosso, ma il disco ha segnalato un errore: "
-                                              "la modifica potrebbe non essere stata salvata.")
-                                   .arg(DisplayTitle(selected)),
-                               s);
+        window_->reportFailure(unconfirmed(QStringLiteral("\"%1\" è stato rimosso").arg(DisplayTitle(selected))), s);
     else if (!s.isOk())
         window_->reportFailure(QStringLiteral("Impossibile rimuovere \"%1\": la sezione %2 resta com'era.")
                                    .arg(DisplayTitle(selected), category(cat).name()),
@@ -334,10 +339,9 @@ bool EditCommands::appendTransfer(int dest)
         dest,
         [&](const Record& entry) {
             return store.AppendRecord(dest, entry,
-                                      QStringLiteral("copia di \"%1\" nella sezione %2").arg(title, c.name()));
+                                      {.code = Catalogue::Operation::Code::Copy, .cat = dest, .subject = title});
         },
-        QStringLiteral("\"%1\" è stato copiato nella sezione %2, ma il disco non ha confermato il salvataggio.")
-            .arg(title, c.name()),
+        unconfirmed(QStringLiteral("\"%1\" è stato copiato nella sezione %2").arg(title, c.name())),
         QStringLiteral("Impossibile aggiungere \"%1\" alla sezione %2: la sezione resta com'era.")
             .arg(title, c.name()));
 }
@@ -360,10 +364,9 @@ bool EditCommands::moveTransfer(int dest, const QByteArray& selected, long long 
         [&](const Record& entry) {
             return store.MoveRecord(
                 cat, selected, number, dest, entry,
-                QStringLiteral("spostamento di \"%1\" da %2 a %3").arg(title, from.name(), to.name()));
+                {.code = Catalogue::Operation::Code::Move, .cat = cat, .to = dest, .subject = title});
         },
-        QStringLiteral("\"%1\" è stato spostato da %2 a %3, ma il disco non ha confermato il salvataggio.")
-            .arg(title, from.name(), to.name()),
+        unconfirmed(QStringLiteral("\"%1\" è stato spostato da %2 a %3").arg(title, from.name(), to.name())),
         QStringLiteral("Impossibile spostare \"%1\" nella sezione %2: nulla è cambiato.").arg(title, to.name()));
 }
 

@@ -34,7 +34,7 @@ public:
     Status sync() override { return Status::ok(); }
 
 private:
-    static Status refused() { return Status::error(Status::Code::ReadOnly, QStringLiteral("Il file non esiste.")); }
+    static Status refused() { return Status::failure(Status::Code::ReadOnly, Status::Kind::FileMissing); }
 };
 
 // The whole records in `bytes` of a category's file; a partial record at the
@@ -83,10 +83,7 @@ Status Catalogue::startUp()
     if (!s.isOk())
         return s;
     if (found.isEmpty() && readOnly_)
-        return Status::error(
-            Status::Code::NotFound,
-            QStringLiteral("La cartella dei dati \"%1\" non esiste: non c'è nessun catalogo da leggere.")
-                .arg(dataDir()));
+        return Status::failure(Status::Code::NotFound, Status::Kind::NoCatalogue, {.path = dataDir()});
     if (found.isEmpty()) {
         found = QLatin1String(DataFolder::kName);
         s = env_->makeDir(baseDir_ + QLatin1Char('/') + found);
@@ -98,7 +95,7 @@ Status Catalogue::startUp()
     }
     files_ = CategoryFiles(env_, baseDir_ + QLatin1Char('/') + found);
     if (env_->kind(dataDir()) != Env::Kind::Directory)
-        return Status::error(Status::Code::Invalid, QStringLiteral("\"%1\" non è una cartella.").arg(dataDir()));
+        return Status::failure(Status::Code::Invalid, Status::Kind::DataFolderNotAFolder, {.path = dataDir()});
     s = env_->lockDir(dataDir(), &lock_);
     if (!s.isOk())
         return s;
@@ -130,8 +127,7 @@ Status Catalogue::OpenCategoryFile(int cat, int n)
 {
     if (env_->kind(dataDir()) != Env::Kind::Directory) {
         CloseFile(n);
-        return Status::error(Status::Code::NotFound,
-                             QStringLiteral("La cartella dei dati \"%1\" non esiste più.").arg(dataDir()));
+        return Status::failure(Status::Code::NotFound, Status::Kind::DataFolderGone, {.path = dataDir()});
     }
     QString path;
     Status s = filePath(cat, &path);
@@ -179,27 +175,21 @@ bool Catalogue::slotFileMissing(int n) const
 Status Catalogue::refuseWrite(int cat) const
 {
     if (readOnly_ || cat < 0)
-        return Status::error(Status::Code::ReadOnly,
-                             QStringLiteral("Il catalogo è in sola lettura: non si può modificare."));
-    return Status::error(
-        Status::Code::ReadOnly,
-        QStringLiteral("Il file della sezione %1 è in sola lettura: non si può modificare.").arg(category(cat).name()));
+        return Status::failure(Status::Code::ReadOnly, Status::Kind::CatalogueReadOnly);
+    return Status::failure(Status::Code::ReadOnly, Status::Kind::CategoryReadOnly, {.category = cat});
 }
 
 Status Catalogue::refuseFull(int cat) const
 {
-    return Status::error(Status::Code::TooLarge,
-                         QStringLiteral("La sezione %1 contiene già %2 elementi, il massimo possibile: "
-                                        "per aggiungerne altri occorre prima rimuoverne qualcuno.")
-                             .arg(category(cat).name())
-                             .arg(fileRecords_[cat]));
+    return Status::failure(Status::Code::TooLarge, Status::Kind::CategoryFull,
+                           {.category = cat, .count = fileRecords_[cat], .number = fileRecords_[cat] + 1});
 }
 
 Status Catalogue::CountRecords(int cat, int n)
 {
     Slot* sl = slot(n);
     if (!sl)
-        return Status::ioError(QStringLiteral("Nessun file aperto."));
+        return Status::failure(Status::Code::IOError, Status::Kind::NoFileOpen);
     qint64 bytes = 0;
     Status s = sl->file->size(&bytes);
     if (!s.isOk())
@@ -218,7 +208,7 @@ Status Catalogue::ReadRecord(int n, long long record, Record* out)
 {
     Slot* sl = slot(n);
     if (!sl)
-        return Status::ioError(QStringLiteral("Nessun file aperto."));
+        return Status::failure(Status::Code::IOError, Status::Kind::NoFileOpen);
     const Category& c = category(sl->cat);
     QByteArray bytes(c.recordLength, Qt::Uninitialized);
     qint64 got = 0;
@@ -227,16 +217,16 @@ Status Catalogue::ReadRecord(int n, long long record, Record* out)
     if (!s.isOk())
         return s;
     if (got != c.recordLength)
-        return Status::error(Status::Code::NotFound, QStringLiteral("L'elemento %1 non è più nel file.").arg(record));
+        return Status::failure(Status::Code::NotFound, Status::Kind::EntryGone, {.number = record});
     *out = Record::decode(c.layout, bytes.constData());
     return Status::ok();
 }
 
-Status Catalogue::WriteRecord(int n, long long record, const Record& rec, const QString& what)
+Status Catalogue::WriteRecord(int n, long long record, const Record& rec, const Operation& op)
 {
     Slot* sl = slot(n);
     if (!sl || record < 1)
-        return Status::ioError(QStringLiteral("Nessun file aperto."));
+        return Status::failure(Status::Code::IOError, Status::Kind::NoFileOpen);
     const int cat = sl->cat;
     QString target, temp;
     Status s = mayCommit(cat);
@@ -246,14 +236,14 @@ Status Catalogue::WriteRecord(int n, long long record, const Record& rec, const 
         return s;
     const Category& c = category(cat);
     engine_.addWrite(cat, target, sl->file.get(), (record - 1) * c.recordLength, rec.encoded(c.layout));
-    return commit(what);
+    return commit(op);
 }
 
-Status Catalogue::AppendRecord(int cat, const Record& rec, const QString& what)
+Status Catalogue::AppendRecord(int cat, const Record& rec, const Operation& op)
 {
     Slot* sl = slot(kShownSlot);
     if (writable(cat) && (!sl || sl->cat != cat))
-        return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));
+        return Status::failure(Status::Code::IOError, Status::Kind::CategoryNotOpen);
     QString target, temp;
     Status s = mayCommit(cat);
     if (s.isOk() && full(cat))
@@ -264,7 +254,7 @@ Status Catalogue::AppendRecord(int cat, const Record& rec, const QString& what)
         return s;
     const Category& c = category(cat);
     engine_.addWrite(cat, target, sl->file.get(), fileRecords_[cat] * c.recordLength, rec.encoded(c.layout));
-    return commit(what, cat);
+    return commit(op, cat);
 }
 
 void Catalogue::CloseFile(int n)
@@ -286,7 +276,7 @@ Status Catalogue::fileSize(int n, qint64* bytes)
 {
     Slot* sl = slot(n);
     if (!sl)
-        return Status::ioError(QStringLiteral("Nessun file aperto."));
+        return Status::failure(Status::Code::IOError, Status::Kind::NoFileOpen);
     return sl->file->size(bytes);
 }
 
@@ -304,7 +294,7 @@ Status Catalogue::scanRecordBlocks(int n, long long count, const BlockVisitor& f
 {
     Slot* sl = slot(n);
     if (!sl)
-        return Status::ioError(QStringLiteral("Nessun file aperto."));
+        return Status::failure(Status::Code::IOError, Status::Kind::NoFileOpen);
     const int len = category(sl->cat).recordLength;
     const qint64 per = std::max<qint64>(1, kScanBytes / len);
     // On a cache line of its own start, so that neither the copy into it
@@ -333,7 +323,7 @@ Status Catalogue::locate(int n, const QByteArray& titleField, long long* recordN
 {
     const int cat = slotCategory(n);
     if (cat < 0)
-        return Status::ioError(QStringLiteral("Nessun file aperto."));
+        return Status::failure(Status::Code::IOError, Status::Kind::NoFileOpen);
     const QByteArray key = fitField(titleField, kTitleFieldWidth);
     const long long hint = recordNumberOf(key);
     Record r;
@@ -349,7 +339,7 @@ Status Catalogue::locate(int n, const QByteArray& titleField, long long* recordN
     if (!s.isOk())
         return s;
     if (found == 0)
-        return Status::error(Status::Code::NotFound, QStringLiteral("L'elemento non è più nel file."));
+        return Status::failure(Status::Code::NotFound, Status::Kind::EntryGone);
     *recordNumber = found;
     return Status::ok();
 }
@@ -404,15 +394,15 @@ Status Catalogue::findRecordToDrop(int cat, File* src, long long total, const QB
                 *drop = first + i;
     }
     if (*drop < 0)
-        return Status::error(Status::Code::NotFound, QStringLiteral("L'elemento da rimuovere non è più nel file."));
+        return Status::failure(Status::Code::NotFound, Status::Kind::EntryToRemoveGone);
     return Status::ok();
 }
 
-Status Catalogue::CompactCategory(int cat, const QByteArray& titleField, long long recordNumber)
+Status Catalogue::CompactCategory(int cat, const QByteArray& titleField, long long recordNumber, const Operation& op)
 {
     Slot* shown = slot(kShownSlot);
     if (writable(cat) && (!shown || shown->cat != cat))
-        return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));
+        return Status::failure(Status::Code::IOError, Status::Kind::CategoryNotOpen);
     qint64 bytes = 0;
     RewriteOptions drop;
     drop.renumberTags = true;
@@ -424,15 +414,15 @@ Status Catalogue::CompactCategory(int cat, const QByteArray& titleField, long lo
                              recordNumber, &drop.dropRecord);
     if (s.isOk())
         s = beginIn(cat, drop);
-    return s.isOk() ? commit(QString()) : s;
+    return s.isOk() ? commit(op) : s;
 }
 
 Status Catalogue::MoveRecord(int from, const QByteArray& titleField, long long recordNumber, int to,
-                             const Record& record, const QString& what)
+                             const Record& record, const Operation& op)
 {
     Slot* dest = slot(kShownSlot);
     if (writable(from) && writable(to) && (!dest || dest->cat != to || from == to))
-        return Status::ioError(QStringLiteral("Il file della sezione non è aperto."));
+        return Status::failure(Status::Code::IOError, Status::Kind::CategoryNotOpen);
     // The source is found in a file of its own: slot 1 holds the destination.
     QString source, temp, target;
     std::unique_ptr<File> src;
@@ -462,7 +452,7 @@ Status Catalogue::MoveRecord(int from, const QByteArray& titleField, long long r
         return s;
     const Category& c = category(to);
     engine_.addWrite(to, target, dest->file.get(), fileRecords_[to] * c.recordLength, record.encoded(c.layout));
-    return commit(what, to);
+    return commit(op, to);
 }
 
 Status Catalogue::measureCategory(int cat, long long* records, qint64* bytes)
@@ -488,9 +478,7 @@ Status Catalogue::mayCommit(int cat)
     if (readOnly_ || (cat >= 0 && !writable(cat)))
         return refuseWrite(cat);
     if (recovery_.unresolved())
-        return Status::error(Status::Code::Invalid,
-                             QStringLiteral("Un'operazione interrotta non è ancora stata completata: %1")
-                                 .arg(recovery_.failure.message()));
+        return Status::failure(Status::Code::Invalid, Status::Kind::RecoveryUnsettled, {}, recovery_.failure);
     return engine_.staging() ? Status::ok() : engine_.settleLeftRecord();
 }
 
@@ -521,15 +509,15 @@ Status Catalogue::stageRecord(int cat, const Record& record)
     return engine_.stageRecord(cat, record);
 }
 
-Status Catalogue::commitRewrites(const QString& what)
+Status Catalogue::commitRewrites(const Operation& op)
 {
-    return commit(what);
+    return commit(op);
 }
 
-Status Catalogue::commit(const QString& what, int appendedTo)
+Status Catalogue::commit(const Operation& op, int appendedTo)
 {
     RewriteEngine::Changes changed;
-    Status s = engine_.commit(what, &changed);
+    Status s = engine_.commit(op, &changed);
     for (const int cat : changed.written)
         if (cat == appendedTo)
             setFileRecords(cat, fileRecords_[cat] + 1);

@@ -15,6 +15,7 @@
 #include "CategoryFiles.h"
 #include "CategoryTable.h"
 #include "Env.h"
+#include "Journal.h"
 #include "Record.h"
 #include "Recovery.h"
 #include "RewriteEngine.h"
@@ -33,6 +34,7 @@ class Catalogue {
 public:
     using Recovery = ::Recovery;
     using RewriteOptions = RewriteEngine::Options;
+    using Operation = Journal::Operation;
 
     static constexpr int kShownSlot = 1;
     static constexpr int kSearchSlot = 50;
@@ -45,9 +47,9 @@ public:
     Catalogue& operator=(const Catalogue&) = delete;
 
     // Start-up: makes the data folder when it is missing, locks it against a
-    // second copy of the program (Busy), opens the first category shown
-    // (kFirstShown) in slot 1 and counts it.
-    // Read-only: a missing data folder is NotFound and nothing is made.
+    // second copy of the program (CatalogueBusy), opens the first category
+    // shown (kFirstShown) in slot 1 and counts it.
+    // Read-only: a missing data folder is NoCatalogue and nothing is made.
     Status startUp();
 
     // Read-only mode, chosen before startUp: the same folder lock is taken,
@@ -63,7 +65,8 @@ public:
     // user may only read is opened read-only, and its writes are refused).
     bool writable(int cat) const { return !readOnly_ && !fileReadOnly_[cat]; }
     // The refusal of a write to a read-only catalogue (cat < 0) or category
-    // file, as every write the catalogue refuses and the window tell it.
+    // file, as every write the catalogue refuses: CatalogueReadOnly or
+    // CategoryReadOnly.
     Status refuseWrite(int cat = -1) const;
 
     Status OpenCategoryFile(int cat, int slot);
@@ -71,13 +74,14 @@ public:
     // OpenCategoryFile, then CountRecords: how a command starts on a category.
     Status openAndCount(int cat, int slot);
     Status ReadRecord(int slot, long long n, Record* out);
-    // Writes record n of the file in the slot in place. `what` names the
-    // operation for the message of a recovery, should the write be cut short
-    // ("modifica di ..."). Unconfirmed: written, but the last flush failed.
-    Status WriteRecord(int slot, long long n, const Record& record, const QString& what = QString());
-    // Writes record RecordCount + 1 of slot 1 and counts it. Refused (TooLarge)
-    // when the category already holds the most records its counter can number.
-    Status AppendRecord(int cat, const Record& record, const QString& what = QString());
+    // Writes record n of the file in the slot in place. `op` names the
+    // operation for the notice of a recovery, should the write be cut short.
+    // Unconfirmed: written, but the last flush failed.
+    Status WriteRecord(int slot, long long n, const Record& record, const Operation& op = {});
+    // Writes record RecordCount + 1 of slot 1 and counts it. Refused
+    // (CategoryFull) when the category already holds the most records its
+    // counter can number.
+    Status AppendRecord(int cat, const Record& record, const Operation& op = {});
     void CloseFile(int slot);
     void CloseAllFiles();
 
@@ -88,17 +92,17 @@ public:
     // dropped. It is the staged rewrite below with one record left out: on a
     // failure before the rename the old file stays as it was and slot 1 holds
     // it; Unconfirmed when the file was replaced but the folder flush failed.
-    Status CompactCategory(int cat, const QByteArray& titleField, long long recordNumber);
+    Status CompactCategory(int cat, const QByteArray& titleField, long long recordNumber, const Operation& op = {});
 
     // A move as one commit: `record` appended to category `to`, whose file is
     // in slot 1 and counted (as for AppendRecord), and category `from`
     // rewritten without its record `recordNumber` (found as CompactCategory
     // finds it). Both land or neither: a failure leaves both files as they
     // were; Unconfirmed when the entry moved but the disk did not confirm it
-    // (or the next open is to finish the source's rewrite, as the message
-    // says). `to` must differ from `from`.
+    // (or the next open is to finish the source's rewrite: PartlyReplaced).
+    // `to` must differ from `from`.
     Status MoveRecord(int from, const QByteArray& titleField, long long recordNumber, int to, const Record& record,
-                      const QString& what);
+                      const Operation& op);
 
     // ---- Replacing whole categories, one or several at once ----
     //
@@ -113,8 +117,8 @@ public:
     // flushed once per file, never one by one.
     //
     // A failed rename after others is tried once more; if it fails again the
-    // commit record stays for the next open to complete, and the message says
-    // so. Once every category is replaced, a failed flush of the folder is
+    // commit record stays for the next open to complete (PartlyReplaced).
+    // Once every category is replaced, a failed flush of the folder is
     // Unconfirmed: the new contents are in place, the disk did not confirm.
     Status beginRewrite(int cat, RewriteOptions options);
     // Whole records of the category's layout, after those already staged.
@@ -127,9 +131,9 @@ public:
     Status stageRecord(int cat, const Record& record);
     // The records the category will hold once committed (0 when not begun).
     long long stagedRecords(int cat) const { return engine_.stagedRecords(cat); }
-    // `what` names the operation in the commit record, for the message of a
-    // recovery ("importazione di 5 righe da nuovi.csv").
-    Status commitRewrites(const QString& what = QString());
+    // `op` names the operation in the commit record, for the notice of a
+    // recovery.
+    Status commitRewrites(const Operation& op = {});
     void abandonRewrites() { engine_.abandon(); }
 
     // What startUp() found of an interrupted write and what it did about it
@@ -156,7 +160,7 @@ public:
     bool overLimit(int cat) const { return fileRecords_[cat] > kMaxRecords; }
     // No record can be appended: AppendRecord refuses with refuseFull.
     bool full(int cat) const { return fileRecords_[cat] >= kMaxRecords; }
-    // That refusal (Code::TooLarge), as AppendRecord and the window tell it.
+    // That refusal (CategoryFull), as AppendRecord and the window give it.
     Status refuseFull(int cat) const;
 
     Record& buffer(int cat) { return buffers_[cat]; }
@@ -221,7 +225,7 @@ private:
     // Commits what the engine holds; counts follow the categories changed
     // (`appendedTo` gains a record when its write lands), and slots on a
     // replaced category read its new file.
-    Status commit(const QString& what, int appendedTo = -1);
+    Status commit(const Operation& op, int appendedTo = -1);
 
     Env* env_;
     bool readOnly_ = false;

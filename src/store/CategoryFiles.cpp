@@ -42,7 +42,7 @@ Status CategoryFiles::rewritePaths(int cat, QString* target, QString* temp) cons
         // Opening it says what it is.
         std::unique_ptr<File> file;
         s = env_->openFile(named, Env::Open::ReadOnly, &file);
-        return s.isOk() ? Status::error(Status::Code::Invalid, QStringLiteral("\"%1\" non è un file.").arg(named)) : s;
+        return s.isOk() ? Status::failure(Status::Code::Invalid, Status::Kind::NotAFile, {.path = named}) : s;
     }
     *target = env_->resolveLinks(named);
     if (*target == named)

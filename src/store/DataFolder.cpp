@@ -23,9 +23,15 @@ Check check(Env* env, const QString& folder, bool toMake)
     Check c;
     c.folder = folder;
     switch (env->kind(folder)) {
-    case Env::Kind::Missing: c.problem = Check::Problem::Missing; return c;
+    case Env::Kind::Missing:
+        c.problem = Check::Problem::Missing;
+        c.status = Status::failure(Status::Code::NotFound, Status::Kind::FolderMissing, {.path = folder});
+        return c;
     case Env::Kind::File:
-    case Env::Kind::Other: c.problem = Check::Problem::NotAFolder; return c;
+    case Env::Kind::Other:
+        c.problem = Check::Problem::NotAFolder;
+        c.status = Status::failure(Status::Code::Invalid, Status::Kind::NotAFolder, {.path = folder});
+        return c;
     case Env::Kind::Directory: break;
     }
     if (!toMake)
@@ -35,9 +41,12 @@ Check check(Env* env, const QString& folder, bool toMake)
     QString name;
     if (find(env, folder, &name).isOk() && !name.isEmpty())
         return c;
-    c.refusal = env->canCreateIn(folder);
-    if (!c.refusal.isOk())
+    const Status refusal = env->canCreateIn(folder);
+    if (!refusal.isOk()) {
         c.problem = Check::Problem::CannotMake;
+        c.status = Status::failure(Status::Code::Denied, Status::Kind::CannotMakeCatalogue,
+                                   {.path = folder, .error = refusal.error()});
+    }
     return c;
 }
 

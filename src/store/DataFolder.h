@@ -1,8 +1,8 @@
 #pragma once
 // Where a catalogue lives: its data folder "zibaldon", inside a folder the
 // user names (the current one unless told otherwise). What a folder is fit
-// for is decided here, once; the window program and the companion word the
-// answer in their own messages.
+// for is decided here, once; the window program and the companion both word
+// the answer through the wording module.
 #include "Env.h"
 #include "Status.h"
 
@@ -28,7 +28,9 @@ struct Check {
     };
     Problem problem = Problem::None;
     QString folder;  // the folder the problem is about, as given
-    Status refusal;  // CannotMake: the system's refusal, its message the system's reason alone
+    // The problem as a failure about `folder`: FolderMissing, NotAFolder, or
+    // CannotMakeCatalogue with the system's errno; ok for None.
+    Status status;
 };
 
 // Looks at `folder` without changing anything. With `toMake`, a folder

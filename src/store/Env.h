@@ -2,7 +2,8 @@
 // The file system as the store sees it: a small interface so tests can put a
 // failing or crashing implementation underneath every store operation.
 //
-// Paths are plain local paths. Every call that can fail returns a Status.
+// Paths are plain local paths. Every call that can fail returns a Status; a
+// refusal of the system is Kind::System with the call, the path and errno.
 #include "Status.h"
 
 #include <QString>
@@ -28,9 +29,10 @@ public:
 
     // ReadOnly opens an existing file and never creates one: NotFound when it
     // is missing; its writes, truncations and flushes fail. Every mode refuses
-    // a path that is not a regular file (a folder, a pipe, a device), saying
-    // what it is, without opening it, and a symbolic link that leads nowhere
-    // (Invalid): no mode creates a file at the end of such a link.
+    // a path that is not a regular file (NotAFile, with what it is: a folder,
+    // a pipe, a device) without opening it, and a symbolic link that leads
+    // nowhere (LinkLoop, DanglingLink): no mode creates a file at the end of
+    // such a link.
     enum class Open { ReadWriteCreate, ReadWriteTruncate, ReadOnly };
     virtual Status openFile(const QString& path, Open mode, std::unique_ptr<File>* result) = 0;
     // Makes a new, empty file beside `near` (in its folder) whose name is
@@ -58,8 +60,8 @@ public:
     // medium, or without permission).
     virtual bool canWrite(const QString& path) = 0;
     // Whether this process may make a file or folder in `folder` (it may
-    // write in it and pass through it); Denied when not, the message then
-    // being the system's reason alone.
+    // write in it and pass through it); when not, the system's refusal of
+    // making a folder there, with its errno.
     virtual Status canCreateIn(const QString& folder) = 0;
     // The file a symbolic link leads to, followed to its end, which need not
     // exist; the path itself when it is no symbolic link or the links go
@@ -72,8 +74,8 @@ public:
     // Gives `to` the permission bits of `from`.
     virtual Status copyPermissions(const QString& from, const QString& to) = 0;
     // Takes an advisory lock on a folder, held until *lock is destroyed, so a
-    // second copy of the program can tell the catalogue is in use. Busy, with
-    // the folder as its path, when someone else holds it.
+    // second copy of the program can tell the catalogue is in use.
+    // CatalogueBusy, with the folder as its path, when someone else holds it.
     class Lock {
     public:
         virtual ~Lock() = default;

@@ -78,7 +78,7 @@ Status FileReplacement::commit()
         return s;
     }
     s = env_->syncDir(folderOf(target_));
-    return s.isOk() ? s : Status::error(Status::Code::Unconfirmed, s.message());
+    return s.isOk() ? s : Status::failure(Status::Code::Unconfirmed, Status::Kind::NotConfirmed, {}, s);
 }
 
 Status FileReplacement::discard()

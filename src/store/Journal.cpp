@@ -66,12 +66,85 @@ bool count(const QByteArray& field, qint64* n)
     return ok && *n >= 0;
 }
 
+// Each operation's code in the record and the subjects that follow it, in
+// this order: category, to, count, subject.
+struct OpForm {
+    Operation::Code code;
+    const char* name;
+    bool cat, to, count, subject;
+};
+constexpr OpForm kOpForms[] = {
+    {Operation::Code::Add, "add", true, false, false, true},
+    {Operation::Code::Modify, "modify", true, false, false, true},
+    {Operation::Code::Copy, "copy", true, false, false, true},
+    {Operation::Code::Move, "move", true, true, false, true},
+    {Operation::Code::Remove, "remove", true, false, false, true},
+    {Operation::Code::Import, "import", false, false, true, true},
+    {Operation::Code::Renumber, "renumber", false, false, false, false},
+};
+
+QByteArray categoryField(int cat)
+{
+    return escaped(::category(cat).name());
+}
+
+bool categoryNamed(const QByteArray& field, int* cat)
+{
+    const QString name = unescaped(field);
+    for (const Category& c : CategoryTable())
+        if (c.name() == name) {
+            *cat = c.panelIndex;
+            return true;
+        }
+    return false;
+}
+
+QByteArray encodeOperation(const Operation& op)
+{
+    for (const OpForm& form : kOpForms) {
+        if (form.code != op.code)
+            continue;
+        QByteArray line = QByteArray("op ") + form.name;
+        if (form.cat)
+            line += ' ' + categoryField(op.cat);
+        if (form.to)
+            line += ' ' + categoryField(op.to);
+        if (form.count)
+            line += ' ' + QByteArray::number(op.count);
+        if (form.subject)
+            line += ' ' + escaped(op.subject);
+        return line + '\n';
+    }
+    return QByteArray();  // no operation: no line
+}
+
+bool decodeOperation(const QList<QByteArray>& f, Operation* op)
+{
+    for (const OpForm& form : kOpForms) {
+        if (f[1] != form.name)
+            continue;
+        if (f.size() != 2 + form.cat + form.to + form.count + form.subject)
+            return false;
+        qsizetype at = 2;
+        Operation o;
+        o.code = form.code;
+        if ((form.cat && !categoryNamed(f[at++], &o.cat)) || (form.to && !categoryNamed(f[at++], &o.to)) ||
+            (form.count && !count(f[at++], &o.count)))
+            return false;
+        if (form.subject)
+            o.subject = unescaped(f[at]);
+        *op = o;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 QByteArray encode(const Commit& record)
 {
     QByteArray out = kMagic + QByteArray::number(record.version) + '\n';
-    out += "what " + escaped(record.what) + '\n';
+    out += record.version == 1 ? "what " + escaped(record.operation.phrase) + '\n' : encodeOperation(record.operation);
     for (const Entry& e : record.entries)
         out += "file " + QByteArray::number(e.cat) + ' ' + QByteArray::number(e.bytes) + ' ' +
                (record.version == 1 ? escaped(e.identity) : hex(e.checksum, 16)) + ' ' + escaped(e.temp) + ' ' +
@@ -102,8 +175,11 @@ bool decode(const QByteArray& bytes, Commit* record)
             else
                 return false;
             first = false;
-        } else if (f[0] == "what" && f.size() == 2) {
-            record->what = unescaped(f[1]);
+        } else if (f[0] == "what" && f.size() == 2 && v1) {
+            record->operation.phrase = unescaped(f[1]);
+        } else if (f[0] == "op" && f.size() >= 2 && !v1) {
+            if (!decodeOperation(f, &record->operation))
+                return false;
         } else if (f[0] == "file" && f.size() == 6) {
             Entry e;
             bool okSum = true;

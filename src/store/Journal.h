@@ -8,7 +8,7 @@
 // UTF-8 text, one item a line, LF at each end. Version 2, the one written:
 //
 //   discario commit 2
-//   what <the operation, percent-encoded>
+//   op <operation> <its subjects, each percent-encoded>
 //   file <category 0-16> <bytes> <checksum> <temporary file> <category file>
 //   write <category 0-16> <offset> <make 0|1> <category file> <bytes, base64>
 //   end <number of file and write lines> <checksum of every byte before this line>
@@ -23,10 +23,20 @@
 // percent-encoded, relative to the data folder when they lie in it, so the
 // record means the same after the folder is copied or mounted elsewhere.
 //
+// The "op" line names what the commit does, for the notice of a recovery, by
+// a code and its subjects (a category by its name, an entry by its title):
+//
+//   op add <category> <title>            op import <rows> <file>
+//   op modify <category> <title>         op renumber
+//   op copy <category> <title>           op remove <category> <title>
+//   op move <from> <to> <title>
+//
+// and is left out when the commit names no operation.
+//
 // Version 1, still read so a record of an older run is completed or undone:
 //
 //   discario commit 1
-//   what <the operation, percent-encoded>
+//   what <the operation in the user's words, percent-encoded>
 //   file <category 0-16> <bytes> <device:inode> <temporary file> <category file>
 //   end <number of file lines> <CRC-32 of every byte before this line, 8 hex digits>
 //
@@ -65,9 +75,23 @@ struct Write {
     friend bool operator==(const Write&, const Write&) = default;
 };
 
+// What a commit does, as a code and its subjects.
+struct Operation {
+    enum class Code { None, Add, Modify, Copy, Move, Remove, Import, Renumber };
+    Code code = Code::None;
+    int cat = -1;         // Add, Modify, Copy, Remove: the category; Move: the one it leaves
+    int to = -1;          // Move: the category it goes to
+    long long count = 0;  // Import: the rows imported
+    QString subject{};    // the entry's title; Import: the file, as the user named it
+    QString phrase{};     // version 1 only: the operation as its run worded it, shown as it is
+
+    bool isNone() const { return code == Code::None && phrase.isEmpty(); }
+    friend bool operator==(const Operation&, const Operation&) = default;
+};
+
 struct Commit {
     int version = 2;
-    QString what;  // the operation, in words for the user ("importazione di ...")
+    Operation operation;
     std::vector<Entry> entries;
     std::vector<Write> writes;  // version 2 only
 
@@ -78,7 +102,7 @@ QByteArray encode(const Commit& record);
 
 // False when the bytes are no whole record (a commit killed while writing
 // it, a power cut that kept part of it); *record then holds what could be
-// read of it: `what` and the entries whose lines were complete.
+// read of it: the operation and the entries whose lines were complete.
 bool decode(const QByteArray& bytes, Commit* record);
 
 }  // namespace Journal

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 int writeAll(int fd, const char* data, qint64 n, qint64 offset)
 {
@@ -36,18 +35,6 @@ int writeAll(int fd, const char* data, qint64 n, qint64 offset)
 
 namespace {
 
-Status errnoStatus(const QString& what, const QString& path, int err)
-{
-    const QString text = QStringLiteral("%1 \"%2\": %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err)));
-    if (err == ENOSPC || err == EFBIG || err == EDQUOT)
-        return Status::error(Status::Code::DiskFull, text);
-    if (err == ENOENT)
-        return Status::error(Status::Code::NotFound, text);
-    if (err == EACCES || err == EPERM || err == EROFS)
-        return Status::error(Status::Code::Denied, text);
-    return Status::ioError(text);
-}
-
 QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);
@@ -66,7 +53,7 @@ public:
             if (r < 0) {
                 if (errno == EINTR)
                     continue;
-                return errnoStatus(QStringLiteral("Impossibile leggere"), path_, errno);
+                return Status::system(Status::Op::Read, path_, errno);
             }
             if (r == 0)
                 break;
@@ -79,7 +66,7 @@ public:
     Status writeAt(qint64 offset, const char* data, qint64 n) override
     {
         if (const int err = writeAll(fd_, data, n, offset))
-            return errnoStatus(QStringLiteral("Impossibile scrivere"), path_, err);
+            return Status::system(Status::Op::Write, path_, err);
         return Status::ok();
     }
 
@@ -87,7 +74,7 @@ public:
     {
         struct stat st {};
         if (::fstat(fd_, &st) != 0)
-            return errnoStatus(QStringLiteral("Impossibile misurare"), path_, errno);
+            return Status::system(Status::Op::Measure, path_, errno);
         *bytes = st.st_size;
         return Status::ok();
     }
@@ -95,14 +82,14 @@ public:
     Status truncate(qint64 bytes) override
     {
         if (::ftruncate(fd_, bytes) != 0)
-            return errnoStatus(QStringLiteral("Impossibile accorciare"), path_, errno);
+            return Status::system(Status::Op::Truncate, path_, errno);
         return Status::ok();
     }
 
     Status sync() override
     {
         if (::fsync(fd_) != 0)
-            return errnoStatus(QStringLiteral("Impossibile salvare su disco"), path_, errno);
+            return Status::system(Status::Op::Flush, path_, errno);
         return Status::ok();
     }
 
@@ -125,7 +112,7 @@ public:
     Status writeAt(qint64, const char* data, qint64 n) override
     {
         if (const int err = writeAll(fd_, data, n))
-            return errnoStatus(QStringLiteral("Impossibile scrivere"), path_, err);
+            return Status::system(Status::Op::Write, path_, err);
         return Status::ok();
     }
     Status size(qint64* bytes) override
@@ -138,7 +125,7 @@ public:
     {
         // Pipes, terminals and many devices cannot be flushed: nothing waits.
         if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
-            return errnoStatus(QStringLiteral("Impossibile salvare su disco"), path_, errno);
+            return Status::system(Status::Op::Flush, path_, errno);
         return Status::ok();
     }
 
@@ -156,28 +143,26 @@ private:
     int fd_;
 };
 
-// What a path that is not a regular file is, for the message that refuses it
-// ("Is a directory" would be wrong for a pipe).
-QString kindOf(mode_t mode)
+// What a path that is not a regular file is: "Is a directory" would be
+// wrong for a pipe.
+Status::Node nodeOf(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return QStringLiteral("una cartella");
+        return Status::Node::Folder;
     if (S_ISFIFO(mode))
-        return QStringLiteral("una pipe (FIFO)");
+        return Status::Node::Fifo;
     if (S_ISSOCK(mode))
-        return QStringLiteral("un socket");
+        return Status::Node::Socket;
     if (S_ISCHR(mode))
-        return QStringLiteral("un dispositivo a caratteri");
+        return Status::Node::CharDevice;
     if (S_ISBLK(mode))
-        return QStringLiteral("un dispositivo a blocchi");
-    return QStringLiteral("un oggetto che non è un file");
+        return Status::Node::BlockDevice;
+    return Status::Node::Other;
 }
 
 Status notRegular(const QString& path, mode_t mode)
 {
-    return Status::error(
-        Status::Code::Invalid,
-        QStringLiteral("Impossibile aprire \"%1\": non è un file normale ma %2.").arg(path, kindOf(mode)));
+    return Status::failure(Status::Code::Invalid, Status::Kind::NotAFile, {.path = path, .node = nodeOf(mode)});
 }
 
 // Whether the path is a symbolic link (which stat() could not follow).
@@ -189,13 +174,8 @@ bool isLink(const QByteArray& name)
 
 Status leadsNowhere(const QString& path, int err)
 {
-    return Status::error(Status::Code::Invalid,
-                         err == ELOOP ? QStringLiteral("Impossibile aprire \"%1\": i collegamenti simbolici girano "
-                                                       "in tondo senza arrivare a un file.")
-                                            .arg(path)
-                                      : QStringLiteral("Impossibile aprire \"%1\": è un collegamento simbolico a un "
-                                                       "file che non esiste (un disco non montato?).")
-                                            .arg(path));
+    return Status::failure(Status::Code::Invalid, err == ELOOP ? Status::Kind::LinkLoop : Status::Kind::DanglingLink,
+                           {.path = path});
 }
 
 // The target of one symbolic link, relative ones taken from the link's folder.
@@ -226,7 +206,7 @@ public:
         } else if (const int err = errno; (err == ENOENT || err == ELOOP) && isLink(name)) {
             return leadsNowhere(path, err);
         } else if (err != ENOENT || mode == Open::ReadOnly) {
-            return errnoStatus(QStringLiteral("Impossibile aprire"), path, err);
+            return Status::system(Status::Op::Open, path, err);
         }
         int flags = O_CLOEXEC;
         switch (mode) {
@@ -236,7 +216,7 @@ public:
         }
         const int fd = ::open(name.constData(), flags, 0666);
         if (fd < 0)
-            return errnoStatus(QStringLiteral("Impossibile aprire"), path, errno);
+            return Status::system(Status::Op::Open, path, errno);
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
             return notRegular(path, st.st_mode);
@@ -259,12 +239,12 @@ public:
             if (fd < 0 && errno == EEXIST)
                 continue;
             if (fd < 0)
-                return errnoStatus(QStringLiteral("Impossibile creare"), path, errno);
+                return Status::system(Status::Op::Create, path, errno);
             *made = path;
             *result = std::make_unique<PosixFile>(fd, path);
             return Status::ok();
         }
-        return errnoStatus(QStringLiteral("Impossibile creare un file temporaneo accanto a"), near, EEXIST);
+        return Status::system(Status::Op::CreateBeside, near, EEXIST);
     }
 
     Status openStream(const QString& path, std::unique_ptr<File>* result) override
@@ -272,7 +252,7 @@ public:
         // No O_CREAT, no O_TRUNC: the thing is written as it is.
         const int fd = ::open(native(path).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
-            return errnoStatus(QStringLiteral("Impossibile aprire"), path, errno);
+            return Status::system(Status::Op::Open, path, errno);
         *result = std::make_unique<StreamFile>(fd, path);
         return Status::ok();
     }
@@ -280,28 +260,28 @@ public:
     Status rename(const QString& from, const QString& to) override
     {
         if (::rename(native(from).constData(), native(to).constData()) != 0)
-            return errnoStatus(QStringLiteral("Impossibile rinominare"), from, errno);
+            return Status::system(Status::Op::Rename, from, errno);
         return Status::ok();
     }
 
     Status remove(const QString& path) override
     {
         if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
-            return errnoStatus(QStringLiteral("Impossibile eliminare"), path, errno);
+            return Status::system(Status::Op::Remove, path, errno);
         return Status::ok();
     }
 
     Status makeDir(const QString& path) override
     {
         if (::mkdir(native(path).constData(), 0777) != 0 && errno != EEXIST)
-            return errnoStatus(QStringLiteral("Impossibile creare la cartella"), path, errno);
+            return Status::system(Status::Op::MakeFolder, path, errno);
         return Status::ok();
     }
 
     Status removeDir(const QString& path) override
     {
         if (::rmdir(native(path).constData()) != 0 && errno != ENOENT)
-            return errnoStatus(QStringLiteral("Impossibile eliminare la cartella"), path, errno);
+            return Status::system(Status::Op::RemoveFolder, path, errno);
         return Status::ok();
     }
 
@@ -309,12 +289,12 @@ public:
     {
         const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
-            return errnoStatus(QStringLiteral("Impossibile aprire la cartella"), path, errno);
+            return Status::system(Status::Op::OpenFolder, path, errno);
         const int rc = ::fsync(fd);
         const int err = errno;
         ::close(fd);
         if (rc != 0)
-            return errnoStatus(QStringLiteral("Impossibile salvare su disco la cartella"), path, err);
+            return Status::system(Status::Op::FlushFolder, path, err);
         return Status::ok();
     }
 
@@ -323,7 +303,7 @@ public:
         names->clear();
         DIR* d = ::opendir(native(path).constData());
         if (!d)
-            return errnoStatus(QStringLiteral("Impossibile leggere la cartella"), path, errno);
+            return Status::system(Status::Op::ListFolder, path, errno);
         while (const dirent* e = ::readdir(d)) {
             const QString name = QFile::decodeName(e->d_name);
             if (name != QLatin1String(".") && name != QLatin1String(".."))
@@ -351,7 +331,7 @@ public:
     {
         if (::access(native(folder).constData(), W_OK | X_OK) == 0)
             return Status::ok();
-        return Status::error(Status::Code::Denied, QString::fromLocal8Bit(std::strerror(errno)));
+        return Status::system(Status::Op::MakeFolder, folder, errno);
     }
 
     QString resolveLinks(const QString& path) override
@@ -377,7 +357,7 @@ public:
     {
         struct stat st {};
         if (::stat(native(path).constData(), &st) != 0)
-            return errnoStatus(QStringLiteral("Impossibile esaminare"), path, errno);
+            return Status::system(Status::Op::Examine, path, errno);
         *id = QStringLiteral("%1:%2").arg(static_cast<qulonglong>(st.st_dev)).arg(static_cast<qulonglong>(st.st_ino));
         return Status::ok();
     }
@@ -386,9 +366,9 @@ public:
     {
         struct stat st {};
         if (::stat(native(from).constData(), &st) != 0)
-            return errnoStatus(QStringLiteral("Impossibile leggere i permessi di"), from, errno);
+            return Status::system(Status::Op::ReadPermissions, from, errno);
         if (::chmod(native(to).constData(), st.st_mode & 07777) != 0)
-            return errnoStatus(QStringLiteral("Impossibile impostare i permessi di"), to, errno);
+            return Status::system(Status::Op::SetPermissions, to, errno);
         return Status::ok();
     }
 
@@ -396,13 +376,13 @@ public:
     {
         const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
-            return errnoStatus(QStringLiteral("Impossibile aprire la cartella"), path, errno);
+            return Status::system(Status::Op::OpenFolder, path, errno);
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
             if (err == EWOULDBLOCK)
-                return Status::busy(path);
-            return errnoStatus(QStringLiteral("Impossibile bloccare la cartella"), path, err);
+                return Status::failure(Status::Code::Busy, Status::Kind::CatalogueBusy, {.path = path});
+            return Status::system(Status::Op::LockFolder, path, err);
         }
         *lock = std::make_unique<FdLock>(fd);
         return Status::ok();

@@ -5,6 +5,7 @@
 #include "FileReplacement.h"
 #include "Journal.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -180,23 +181,22 @@ void Recovery::settleRecord(Env* env, const CategoryFiles& files, bool canWrite)
         return;
     Journal::Commit record;
     const bool recordWhole = Journal::decode(bytes, &record);
-    what = record.what;
+    operation = record.operation;
     for (const Journal::Entry& e : record.entries)
-        categories << category(e.cat).name();
+        categories.push_back(e.cat);
     for (const Journal::Write& w : record.writes)
-        if (!categories.contains(category(w.cat).name()))
-            categories << category(w.cat).name();
+        if (std::find(categories.begin(), categories.end(), w.cat) == categories.end())
+            categories.push_back(w.cat);
     const Plan plan = record.version == 1 ? planByIdentity(env, files, record, recordWhole)
                                           : planByContent(env, files, record, recordWhole);
     if (!plan.whole && plan.anyNew) {
         outcome = Outcome::Corrupt;
-        failure = Status::error(
-            Status::Code::Corrupt,
-            QStringLiteral("il file \"%1\" non corrisponde ai file che nomina").arg(QLatin1String(Journal::kFileName)));
+        failure = Status::failure(Status::Code::Corrupt, Status::Kind::RecordMismatch,
+                                  {.path = QLatin1String(Journal::kFileName)});
         return;
     }
     if (!canWrite) {
-        failure = Status::error(Status::Code::Denied, QStringLiteral("la cartella dei dati non si può scrivere"));
+        failure = Status::failure(Status::Code::Denied, Status::Kind::DataFolderNotWritable);
         return;
     }
     // Undone: the temporary files go with the other leftovers.
@@ -232,56 +232,4 @@ void Recovery::clearLeftovers(Env* env, const CategoryFiles& files, bool canWrit
     if (const Status s = FileReplacement::flushFolders(env, changed); !s.isOk() && failure.isOk())
         failure = s;
     leftoversRemoved = removed && !leftovers.isEmpty();
-}
-
-QString Recovery::text() const
-{
-    const QString op = what.isEmpty() ? QStringLiteral("Un'operazione interrotta")
-                                      : QStringLiteral("Un'operazione interrotta (%1)").arg(what);
-    QStringList lines;
-    switch (outcome) {
-    case Outcome::None: break;
-    case Outcome::Completed:
-        lines << QStringLiteral(
-                     "%1 è stata completata ora: le sezioni %2 hanno tutte il contenuto nuovo. "
-                     "Non va ripetuta.")
-                     .arg(op, categories.join(QStringLiteral(", ")));
-        break;
-    case Outcome::Undone:
-        lines << QStringLiteral("%1 è stata annullata: nessuna sezione è cambiata, la si può ripetere.").arg(op);
-        break;
-    case Outcome::Pending:
-        lines << QStringLiteral(
-                     "%1 sulle sezioni %2 non si è potuta né completare né annullare (%3): quelle "
-                     "sezioni possono avere in parte il contenuto vecchio e in parte il nuovo. "
-                     "Riaprire il catalogo dove si può scrivere per completarla.")
-                     .arg(op, categories.join(QStringLiteral(", ")), failure.message());
-        break;
-    case Outcome::Corrupt:
-        lines << QStringLiteral(
-                     "%1 sulle sezioni %2 non si può né completare né annullare (%3): quelle sezioni "
-                     "possono avere in parte il contenuto vecchio e in parte il nuovo. Il file e i file "
-                     "temporanei restano al loro posto e il catalogo non si può modificare finché non lo si "
-                     "toglie, dopo aver controllato quelle sezioni.")
-                     .arg(op, categories.join(QStringLiteral(", ")), failure.message());
-        break;
-    }
-    if (!leftovers.isEmpty()) {
-        const QString size = leftoverBytes >= 1000000
-                                 ? QStringLiteral("%1 MB").arg(double(leftoverBytes) / 1e6, 0, 'f', 1)
-                                 : QStringLiteral("%1 byte").arg(leftoverBytes);
-        const QString files = QStringLiteral("%1 (%2)").arg(leftovers.join(QStringLiteral(", ")), size);
-        if (leftoversRemoved)
-            lines << (outcome == Outcome::None
-                          ? QStringLiteral("Rimossi i file temporanei lasciati da un'operazione interrotta prima "
-                                           "che cambiasse qualcosa: %1. Nessuna sezione è cambiata.")
-                                .arg(files)
-                          : QStringLiteral("Rimossi i file temporanei: %1.").arg(files));
-        else
-            lines << QStringLiteral("File temporanei lasciati da un'operazione interrotta, rimasti al loro posto: %1.")
-                         .arg(files);
-    }
-    if (!unresolved() && !failure.isOk())
-        lines << failure.message();
-    return lines.join(QLatin1Char('\n'));
 }

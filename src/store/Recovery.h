@@ -1,7 +1,8 @@
 #pragma once
 // What an open of the catalogue does about a write that a kill or a power
 // cut interrupted: it reads the commit record (Journal.h), if there is one,
-// decides from what the files hold, acts, and says what it found, once.
+// decides from what the files hold, acts, and keeps what it found and did,
+// for the program to tell once (the wording module words it).
 //
 // Version 2 records decide by content alone: a category file, or a
 // temporary file, whose length and checksum are the ones the record gives
@@ -34,10 +35,11 @@
 // catalogue refuses every write: a new commit would write over it.
 #include "CategoryFiles.h"
 #include "Env.h"
+#include "Journal.h"
 #include "Status.h"
 
-#include <QString>
 #include <QStringList>
+#include <vector>
 
 class Recovery {
 public:
@@ -49,19 +51,20 @@ public:
         Corrupt,    // the record does not match the files it names, and some already changed
     };
     Outcome outcome = Outcome::None;
-    QString what;            // the interrupted operation, when its record names it
-    QStringList categories;  // the categories the record names
-    QStringList leftovers;   // temporary files found, as named on disk
+    Journal::Operation operation;  // the interrupted operation, when its record names it
+    std::vector<int> categories;   // the categories the record names, in its order
+    QStringList leftovers;         // temporary files found, as named on disk
     qint64 leftoverBytes = 0;
     bool leftoversRemoved = false;
-    Status failure;  // what went wrong while recovering, or why the record does not match
+    // What went wrong while recovering (Pending: DataFolderNotWritable when
+    // the folder cannot be written), or why the record does not match
+    // (Corrupt: RecordMismatch).
+    Status failure;
 
     bool found() const { return outcome != Outcome::None || !leftovers.isEmpty(); }
     // The record is still there and names changes not settled: no write may
     // be made until it is.
     bool unresolved() const { return outcome == Outcome::Pending || outcome == Outcome::Corrupt; }
-    // One notice for the user, empty when nothing was found.
-    QString text() const;
 
     // The whole procedure, run by the open that holds the folder's lock, so
     // no commit of another process is running. With canWrite false nothing

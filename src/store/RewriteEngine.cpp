@@ -1,7 +1,5 @@
 #include "RewriteEngine.h"
 
-#include "Journal.h"
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -20,8 +18,7 @@ qint64 recordsPerBlock(int recordLength)
 Status RewriteEngine::begin(int cat, const QString& target, const QString& temp, const Options& options)
 {
     if (staged_.count(cat))
-        return Status::error(Status::Code::Invalid,
-                             QStringLiteral("La sezione %1 è già in riscrittura.").arg(category(cat).name()));
+        return Status::failure(Status::Code::Invalid, Status::Kind::AlreadyStaged, {.category = cat});
     const int len = category(cat).recordLength;
     std::unique_ptr<File> src;
     qint64 bytes = 0;
@@ -69,7 +66,7 @@ Status RewriteEngine::copyRecords(int cat, File* src, long long total, const Opt
         if (!s.isOk())
             return s;
         if (got != want * len)
-            return Status::error(Status::Code::Corrupt, QStringLiteral("Il file si è accorciato durante la lettura."));
+            return Status::failure(Status::Code::Corrupt, Status::Kind::FileShrank);
         if (!changes) {
             s = st->file->write(in.get(), got);
             if (!s.isOk())
@@ -136,16 +133,11 @@ Status RewriteEngine::stagedWithRoom(int cat, qsizetype records, Staged** staged
 {
     auto it = staged_.find(cat);
     if (it == staged_.end() || it->second.keepTail || records < 0)
-        return Status::error(
-            Status::Code::Invalid,
-            QStringLiteral("Elementi non accettati dalla riscrittura della sezione %1.").arg(category(cat).name()));
-    const long long after = stagedRecords(cat) + records;
-    if (after > kMaxRecords)
-        return Status::error(Status::Code::TooLarge,
-                             QStringLiteral("La sezione %1 conterrebbe %2 elementi, oltre il massimo possibile (%3).")
-                                 .arg(category(cat).name())
-                                 .arg(after)
-                                 .arg(kMaxRecords));
+        return Status::failure(Status::Code::Invalid, Status::Kind::NotStaged, {.category = cat});
+    const long long before = stagedRecords(cat);
+    if (before + records > kMaxRecords)
+        return Status::failure(Status::Code::TooLarge, Status::Kind::CategoryFull,
+                               {.category = cat, .count = before, .number = before + records});
     *staged = &it->second;
     return Status::ok();
 }
@@ -183,7 +175,7 @@ void RewriteEngine::abandon()
     writes_.clear();
 }
 
-Status RewriteEngine::commit(const QString& what, Changes* changes)
+Status RewriteEngine::commit(const Journal::Operation& op, Changes* changes)
 {
     *changes = Changes();
     Status s;
@@ -199,7 +191,7 @@ Status RewriteEngine::commit(const QString& what, Changes* changes)
     }
     const bool journaled = staged_.size() > 1 || !writes_.empty();
     if (journaled)
-        s = writeRecord(what);
+        s = writeRecord(op);
     if (s.isOk())
         s = applyWrites();
     std::vector<FileReplacement*> files;
@@ -219,15 +211,16 @@ Status RewriteEngine::commit(const QString& what, Changes* changes)
             s = Status::ok();
     }
 
-    QStringList done, notYet, folders;
+    std::vector<int> done, notYet;
+    QStringList folders;
     for (const InPlace& w : writes_) {
-        (w.done ? done : notYet) << category(w.cat).name();
+        (w.done ? done : notYet).push_back(w.cat);
         if (w.done)
             changes->written.push_back(w.cat);
     }
     size_t i = 0;
     for (auto& [cat, st] : staged_) {
-        (i < renamed ? done : notYet) << category(cat).name();
+        (i < renamed ? done : notYet).push_back(cat);
         if (i++ < renamed) {
             changes->replaced.emplace_back(cat, st.records);
             folders << st.file->target();
@@ -237,14 +230,12 @@ Status RewriteEngine::commit(const QString& what, Changes* changes)
     }
     staged_.clear();
     writes_.clear();
-    if (!notYet.isEmpty() && done.isEmpty())
+    if (!notYet.empty() && done.empty())
         return leftForNextOpen(s);  // nothing changed yet, but the record must stay
-    if (!notYet.isEmpty()) {
+    if (!notYet.empty()) {
         left_ = Left::Unfinished;
-        return Status::error(Status::Code::Unconfirmed,
-                             QStringLiteral("%1 Sezioni già sostituite: %2; sezioni non ancora sostituite: %3. "
-                                            "Alla prossima apertura il catalogo completerà l'operazione.")
-                                 .arg(s.message(), done.join(QStringLiteral(", ")), notYet.join(QStringLiteral(", "))));
+        return Status::failure(Status::Code::Unconfirmed, Status::Kind::PartlyReplaced,
+                               {.done = std::move(done), .pending = std::move(notYet)}, s);
     }
     // The record goes last of all, once every change is on the disk, and its
     // removal is flushed too: a power cut must not bring it back.
@@ -254,14 +245,14 @@ Status RewriteEngine::commit(const QString& what, Changes* changes)
     if (!flushed.isOk() && journaled)
         left_ = Left::Done;
     if (!flushed.isOk())
-        s = Status::error(Status::Code::Unconfirmed, flushed.message());
+        s = Status::failure(Status::Code::Unconfirmed, Status::Kind::NotConfirmed, {}, flushed);
     return s;
 }
 
-Status RewriteEngine::writeRecord(const QString& what)
+Status RewriteEngine::writeRecord(const Journal::Operation& op)
 {
     Journal::Commit record;
-    record.what = what;
+    record.operation = op;
     QStringList folders{files_->journalPath()};
     for (const auto& [cat, st] : staged_) {
         Journal::Entry e;
@@ -359,10 +350,7 @@ Status RewriteEngine::undo(bool journaled, const Status& why)
 Status RewriteEngine::leftForNextOpen(const Status& why)
 {
     left_ = Left::Unfinished;
-    return Status::error(why.code(), QStringLiteral("%1 Non è stato possibile annullare del tutto l'operazione: alla "
-                                                    "prossima apertura il catalogo la completerà o la annullerà, "
-                                                    "e lo dirà.")
-                                         .arg(why.message()));
+    return Status::failure(why.code(), Status::Kind::LeftForNextOpen, {}, why);
 }
 
 Status RewriteEngine::renameFrom(std::vector<FileReplacement*>& files, size_t* done)
@@ -391,7 +379,5 @@ Status RewriteEngine::settleLeftRecord()
         left_ = Left::None;
     if (left_ == Left::None)
         return Status::ok();
-    return Status::error(Status::Code::Invalid,
-                         QStringLiteral("Un'operazione interrotta non è ancora stata completata: riaprire il catalogo "
-                                        "per completarla."));
+    return Status::failure(Status::Code::Invalid, Status::Kind::CommitUnsettled);
 }

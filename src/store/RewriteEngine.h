@@ -25,6 +25,7 @@
 // file front to back; its checksum is that of exactly the bytes written.
 #include "CategoryFiles.h"
 #include "FileReplacement.h"
+#include "Journal.h"
 #include "Record.h"
 
 #include <QByteArray>
@@ -71,10 +72,10 @@ public:
         std::vector<int> written;                         // categories written in place
         std::vector<std::pair<int, long long>> replaced;  // categories replaced, with the records they hold
     };
-    // `what` names the operation in the commit record, for the message of a
-    // recovery ("importazione di 5 righe da nuovi.csv"). Everything staged and
-    // added is committed, or abandoned on a failure before the first change.
-    Status commit(const QString& what, Changes* changes);
+    // `op` names the operation in the commit record, for the notice of a
+    // recovery. Everything staged and added is committed, or abandoned on a
+    // failure before the first change.
+    Status commit(const Journal::Operation& op, Changes* changes);
     // Drops what was staged and added: temporary files removed, nothing changed.
     void abandon();
 
@@ -82,7 +83,8 @@ public:
     // settled before another commit may write one.
     bool recordLeft() const { return left_ != Left::None; }
     // Ok when no record is left; when the record left names only changes
-    // that have all been made, it is removed now. Otherwise the refusal.
+    // that have all been made, it is removed now. Otherwise the refusal
+    // (CommitUnsettled).
     Status settleLeftRecord();
 
 private:
@@ -114,7 +116,7 @@ private:
     // out options.dropRecord, tags renumbered when asked.
     Status copyRecords(int cat, File* src, long long total, const Options& options, Staged* st);
 
-    Status writeRecord(const QString& what);
+    Status writeRecord(const Journal::Operation& op);
     Status applyWrites();
     // Puts back what the applied writes replaced; false when a step failed.
     bool putBackWrites();

@@ -1,6 +1,7 @@
 #pragma once
 // Runs discario-cli's commands in the test process and keeps what they print.
 #include "cli/Commands.h"
+#include "wording/Wording.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,15 @@ inline CliResult runCli(const QStringList& args, Env* env = Env::standard(), con
     r.out = QString::fromUtf8(out.bytes);
     r.err = QString::fromUtf8(err.bytes);
     return r;
+}
+
+// What the companion says, on standard error, of a failure of `kind` about
+// `path`: a test names the kind and its subject, the wording its words.
+inline QString companionSays(Status::Code code, Status::Kind kind, const QString& path)
+{
+    return QStringLiteral("discario-cli: ") +
+           Wording::failure(Status::failure(code, kind, {.path = path}), Wording::Program::Companion) +
+           QLatin1Char('\n');
 }
 
 // Every file under a folder with its bytes: what a command must not change.

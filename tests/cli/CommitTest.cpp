@@ -7,7 +7,9 @@
 #include "store/Journal.h"
 #include "support/FaultEnv.h"
 #include "support/PowerCut.h"
+#include "support/Said.h"
 #include "support/testdir.h"
+#include "wording/Wording.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -161,24 +163,37 @@ TEST(Commit, ImportKilledOrFailingAtEveryStepIsAllOrNothingAtTheNextOpen)
             } else if (way.mode == FaultEnv::Mode::Kill) {
                 ASSERT_EQ(run.code, -1) << where;
             }
-            const CliResult next = runCli({"check"});  // the next open
+            // Whether the run left its record for the next open to settle.
+            const bool recordLeft = dir.dataExists(Journal::kFileName);
+            Recovery found;
+            {
+                Catalogue open;  // the next open
+                ASSERT_TRUE(open.startUp().isOk()) << where;
+                found = open.recovery();
+            }
+            const CliResult next = runCli({"check"});
             const Contents now = contents(dir);
             const bool isNew = now == after;
-            ASSERT_TRUE(isNew || now == before) << where << "\n" << next.err.toStdString();
+            ASSERT_TRUE(isNew || now == before) << where << "\n" << said(found);
             // A quiet folder again: the category files only.
             EXPECT_EQ(dataNames(dir), isNew ? (QStringList{"Demo.dat", "Review.dat", "Share.dat"})
                                             : (QStringList{"Review.dat", "Share.dat"}))
                 << where;
             const bool killedAfterTheEnd = run.code != 0 && !fails(way.mode) && n > recordRemoved;
-            const bool toldDone = run.code == 0 || run.err.contains("Importate") || next.err.contains("completata") ||
-                                  killedAfterTheEnd;
-            const bool toldFailed = run.err.contains("non riuscita") && !run.err.contains("prossima apertura");
+            // Done: said by the run (in full, or landed with its flush not
+            // confirmed), or by the next open, which completed it.
+            const bool unconfirmed = run.err.contains(Wording::doneButUnconfirmed(QString()));
+            const bool completedNow = found.outcome == Recovery::Outcome::Completed;
+            const bool toldDone = run.code == 0 || unconfirmed || completedNow || killedAfterTheEnd;
+            // Failed: said so, and nothing left for the next open to finish.
+            const bool toldFailed = run.code == Cli::kExitFailure && !unconfirmed && !recordLeft;
             EXPECT_EQ(toldDone, isNew) << where << "\n" << run.err.toStdString() << next.err.toStdString();
             if (isNew) {
                 EXPECT_FALSE(toldFailed) << where << "\n" << run.err.toStdString();
             }
-            EXPECT_FALSE(next.err.contains("completata") && !isNew) << where;
-            completed += next.err.contains("completata");
+            EXPECT_FALSE(completedNow && !isNew) << where;
+            EXPECT_FALSE(found.unresolved()) << where << "\n" << said(found);
+            completed += completedNow;
             undone += !isNew && run.code != 0;
             EXPECT_EQ(next.code, 0) << where << "\n" << next.out.toStdString();
         }
@@ -215,7 +230,13 @@ TEST(Commit, ImportKilledAfterARenameCompletesInACopyOfTheFolder)
     PowerCut::materialise(PowerCut::read(dir.path()), copy.path());
     const CliResult next = runCli({"check"});
     EXPECT_EQ(next.code, 0) << next.out.toStdString();
-    EXPECT_TRUE(next.err.contains("completata")) << next.err.toStdString();
+    // Told as completed, with the operation its record names.
+    Recovery completed;
+    completed.outcome = Recovery::Outcome::Completed;
+    completed.operation = {.code = Journal::Operation::Code::Import, .count = 3, .subject = "in.csv"};
+    completed.categories = {kReview, kDemo, kShareware};
+    EXPECT_TRUE(next.err.startsWith(QStringLiteral("discario-cli: ") + Wording::recovery(completed)))
+        << next.err.toStdString();
     EXPECT_TRUE(contents(copy) == after);
 }
 
@@ -230,7 +251,7 @@ TEST(Commit, RecordThatDoesNotMatchItsFilesIsKeptAndStopsWrites)
     dir.writeData("Review.dat", reviewNew);  // renamed already
     dir.writeData("~share.dat", "torn");     // the other's temporary file lost its content
     Journal::Commit record;
-    record.what = "importazione di prova";
+    record.operation = {.code = Journal::Operation::Code::Import, .count = 4, .subject = "prova.csv"};
     for (const auto& [cat, bytes] : {std::pair<int, QByteArray>{kReview, reviewNew}, {kShareware, l.share + "x"}}) {
         Journal::Entry e;
         e.cat = cat;
@@ -244,11 +265,18 @@ TEST(Commit, RecordThatDoesNotMatchItsFilesIsKeptAndStopsWrites)
     const auto before = folderBytes(dir.path());
     const CliResult check = runCli({"check"});
     EXPECT_EQ(check.code, Cli::kExitProblems) << check.out.toStdString();
-    EXPECT_TRUE(check.err.contains("importazione di prova")) << check.err.toStdString();
-    EXPECT_TRUE(check.err.contains("non corrisponde")) << check.err.toStdString();
+    // The interrupted operation and why the record stays, as the wording says them.
+    EXPECT_TRUE(check.err.contains(Wording::operation(record.operation))) << check.err.toStdString();
+    const Status mismatch = Status::failure(Status::Code::Corrupt, Status::Kind::RecordMismatch,
+                                            {.path = QLatin1String(Journal::kFileName)});
+    EXPECT_TRUE(check.err.contains(Wording::failure(mismatch, Wording::Program::Companion))) << check.err.toStdString();
     const CliResult import = runCli({"import", "in.csv"});
     EXPECT_EQ(import.code, Cli::kExitFailure);
-    EXPECT_TRUE(import.err.contains("non è ancora stata completata")) << import.err.toStdString();
+    // Refused, naming why: the record the open could not settle.
+    EXPECT_TRUE(import.err.contains(
+        Wording::failure(Status::failure(Status::Code::Invalid, Status::Kind::RecoveryUnsettled, {}, mismatch),
+                         Wording::Program::Companion)))
+        << import.err.toStdString();
     EXPECT_EQ(folderBytes(dir.path()), before);
 }
 
@@ -263,8 +291,8 @@ TEST(Commit, FolderFlushFailingAfterTheLastReplaceIsNotAFailure)
         QString says;
     };
     const Case cases[] = {
-        {"import", {"import", "in.csv"}, "Importate 3 righe"},
-        {"export", {"export", "-o", "out.csv"}, "è stato scritto per intero"},
+        {"import", {"import", "in.csv"}, "Importate 3 righe (Review 1, Demo 1, Shareware 1)"},
+        {"export", {"export", "-o", "out.csv"}, "Il file \"out.csv\" è stato scritto per intero"},
         {"fix-tags", {"check", "--fix-tags"}, "Etichette rinumerate"},
     };
     auto lay = [&](const TestDir& d) {
@@ -294,8 +322,7 @@ TEST(Commit, FolderFlushFailingAfterTheLastReplaceIsNotAFailure)
         env.arm(FaultEnv::Mode::FailOnce, lastFlush);
         const CliResult r = runCli(c.args, &env);
         EXPECT_EQ(r.code, Cli::kExitFailure) << c.name;
-        EXPECT_TRUE(r.err.contains(c.says)) << c.name << ": " << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("non ha confermato")) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(Wording::doneButUnconfirmed(c.says))) << c.name << ": " << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("non riuscita")) << c.name << ": " << r.err.toStdString();
         for (const QString name : {"Review.dat", "Demo.dat", "Share.dat", "out.csv"})
             EXPECT_EQ(readFile(name.endsWith(".csv") ? dir.path() + "/" + name : dir.dataPath(name)), done.value(name))

@@ -1,5 +1,6 @@
 // The built discario-cli run as a user runs it: exit codes, the texts on
 // standard error, standard input and output through pipes.
+#include "CliRun.h"
 #include "support/testdir.h"
 
 #include "store/Catalogue.h"
@@ -56,9 +57,6 @@ TEST(EndToEnd, UsageFilesAndLocks)
         {{"check", "--fix-tags=1"}, 2, "", "l'opzione --fix-tags non vuole un valore"},
         {{"import"}, 2, "", "import vuole FILE.csv"},
         {{"search", "a", "b"}, 2, "", "search vuole un solo TESTO, ma ne ha avuti 2"},
-        {{"export", "--catalogue", "non-ce"}, 2, "", "La cartella \"non-ce\" non esiste."},
-        {{"check", "--catalogue", "plain.txt"}, 2, "", "\"plain.txt\" non è una cartella"},
-        {{"search", "x"}, 2, "", "non c'è nessun catalogo da leggere"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -68,13 +66,32 @@ TEST(EndToEnd, UsageFilesAndLocks)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();
     }
 
+    // Where the catalogue should be, what is wrong with it: the kind and
+    // the folder it is about, exit 2.
+    const struct {
+        QStringList args;
+        Status::Code code;
+        Status::Kind kind;
+        QString path;
+    } places[] = {
+        {{"export", "--catalogue", "non-ce"}, Status::Code::NotFound, Status::Kind::FolderMissing, "non-ce"},
+        {{"check", "--catalogue", "plain.txt"}, Status::Code::Invalid, Status::Kind::NotAFolder, "plain.txt"},
+        {{"search", "x"}, Status::Code::NotFound, Status::Kind::NoCatalogue, "./zibaldon"},
+    };
+    for (const auto& c : places) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Ran r = cli(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, companionSays(c.code, c.kind, c.path));
+    }
+
     // A running Discario holds the catalogue: every command says so, exit 2.
     Catalogue running;
     ASSERT_TRUE(running.startUp().isOk());
     for (const QStringList& args : {QStringList{"export"}, QStringList{"check"}, QStringList{"search", "x"}}) {
         const Ran r = cli(args);
         EXPECT_EQ(r.code, 2);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("è in uso: Discario"))) << r.err.toStdString();
+        EXPECT_EQ(r.err, companionSays(Status::Code::Busy, Status::Kind::CatalogueBusy, dir.dataPath()));
     }
 }
 

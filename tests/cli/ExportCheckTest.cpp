@@ -62,7 +62,7 @@ TEST(Export, CsvInFileOrderReadOnly)
     TestDir empty;
     const CliResult none = runCli({"export"});
     EXPECT_EQ(none.code, Cli::kExitFailure);
-    EXPECT_TRUE(none.err.contains(QStringLiteral("non esiste"))) << none.err.toStdString();
+    EXPECT_EQ(none.err, companionSays(Status::Code::NotFound, Status::Kind::NoCatalogue, "./zibaldon"));
     EXPECT_FALSE(QDir(empty.dataPath()).exists());
 }
 

@@ -418,11 +418,11 @@ TEST(Import, LockedOrMissingCatalogueAndStandardInput)
         ASSERT_TRUE(running.startUp().isOk());
         const CliResult r = runCli({"import", "in.csv"});
         EXPECT_EQ(r.code, Cli::kExitFailure);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("è in uso"))) << r.err.toStdString();
+        EXPECT_EQ(r.err, companionSays(Status::Code::Busy, Status::Kind::CatalogueBusy, dir.dataPath()));
         EXPECT_EQ(dir.readData("Review.dat").size(), 0);
     }
     EXPECT_EQ(runCli({"import", "missing.csv"}).err,
-              QStringLiteral("discario-cli: Il file \"missing.csv\" non esiste.\n"));
+              companionSays(Status::Code::NotFound, Status::Kind::FileMissing, "missing.csv"));
     EXPECT_EQ(runCli({"import", "in.csv", "--catalogue", "nowhere"}).code, Cli::kExitFailure);
     const CliResult piped = runCli({"import", "-"}, Env::standard(), kHeader + "Review,b,1,2,,,no\r\n");
     EXPECT_EQ(piped.code, 0) << piped.err.toStdString();

@@ -4,6 +4,7 @@
 #include "browse/TabStrip.h"
 #include "dialogs/UpdateForm.h"
 #include "support/FaultEnv.h"
+#include "wording/Wording.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -283,7 +284,7 @@ TEST_F(Entry, FullCategoryRefusesTheAdd)
     EXPECT_EQ(messages[0].text,
               QStringLiteral("La sezione Shareware contiene già 32767 elementi, il massimo possibile: "
                              "per aggiungerne altri occorre prima rimuoverne qualcuno."));
-    EXPECT_EQ(messages[0].text, catalogue.refuseFull(kShareware).message());
+    EXPECT_EQ(messages[0].text, Wording::failure(catalogue.refuseFull(kShareware), Wording::Program::Window));
     EXPECT_EQ(fileBytes(kShareware).size(), qint64(kMaxRecords) * 1152);
 }
 

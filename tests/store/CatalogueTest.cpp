@@ -106,6 +106,9 @@ TEST_F(CatalogueTest, FullCategoryRefusesAppend)
     EXPECT_TRUE(cat.overLimit(kShareware));
     const Status s = cat.AppendRecord(kShareware, entry("x", 0));
     EXPECT_EQ(s.code(), Status::Code::TooLarge);
+    EXPECT_EQ(s.kind(), Status::Kind::CategoryFull);
+    EXPECT_EQ(s.category(), kShareware);
+    EXPECT_EQ(s.count(), kMaxRecords + 2);
     EXPECT_EQ(dir.readData("Share.dat").size(), qsizetype(kMaxRecords + 2) * 1152);
 }
 
@@ -115,9 +118,9 @@ TEST_F(CatalogueTest, SecondCopyFindsTheCatalogueBusy)
     Catalogue second;
     const Status s = second.startUp();
     EXPECT_EQ(s.code(), Status::Code::Busy);
+    EXPECT_EQ(s.kind(), Status::Kind::CatalogueBusy);
     // The folder that is held, for the caller to word.
     EXPECT_EQ(s.path(), cat.dataDir());
-    EXPECT_TRUE(s.message().isEmpty());
 }
 
 TEST_F(CatalogueTest, NameTakenByAFileIsReported)

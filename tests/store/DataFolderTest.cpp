@@ -57,9 +57,17 @@ TEST(DataFolder, CheckTellsWhatKeepsAFolderFromHoldingACatalogue)
         EXPECT_EQ(plain.folder, place);
         const DataFolder::Check toMake = DataFolder::check(&env, place, true);
         EXPECT_EQ(toMake.problem, c.toMake);
-        EXPECT_EQ(toMake.refusal.isOk(), c.toMake != Problem::CannotMake);
+        // The problem as a failure about the folder, for both programs to word.
+        const Status::Kind kinds[] = {Status::Kind::None, Status::Kind::FolderMissing, Status::Kind::NotAFolder,
+                                      Status::Kind::CannotMakeCatalogue};
+        EXPECT_EQ(plain.status.kind(), kinds[static_cast<int>(c.plain)]);
+        EXPECT_EQ(toMake.status.kind(), kinds[static_cast<int>(c.toMake)]);
+        if (c.toMake != Problem::None) {
+            EXPECT_EQ(toMake.status.path(), place);
+        }
         if (c.toMake == Problem::CannotMake) {
-            EXPECT_EQ(toMake.refusal.code(), Status::Code::Denied);
+            EXPECT_EQ(toMake.status.code(), Status::Code::Denied);
+            EXPECT_EQ(toMake.status.error(), EROFS);  // the system's reason, as errno
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "store/Catalogue.h"
 #include "support/FaultEnv.h"
 #include "support/PowerCut.h"
+#include "support/Said.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -149,7 +150,9 @@ TEST(FaultInjection, FailureAtEveryStepKeepsOldOrNewContent)
                 }
                 expectOldOrNew(sc, dir, s.isOk(), where);
                 if (!s.isOk()) {
-                    EXPECT_FALSE(s.message().isEmpty()) << where;
+                    // Every failure says what went wrong, in words in both programs.
+                    EXPECT_NE(s.kind(), Status::Kind::None) << where;
+                    EXPECT_FALSE(said(s).empty()) << where;
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include "store/ContentHash.h"
 #include "store/Journal.h"
 #include "support/FaultEnv.h"
+#include "support/Said.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -29,7 +30,10 @@ Journal::Commit sample(int version)
 {
     Journal::Commit c;
     c.version = version;
-    c.what = QStringLiteral("importazione di 3 righe da \"nuovi file.csv\"");
+    if (version == 1)
+        c.operation.phrase = QStringLiteral("importazione di 3 righe da \"nuovi file.csv\"");
+    else
+        c.operation = {.code = Journal::Operation::Code::Import, .count = 3, .subject = "nuovi file.csv"};
     Journal::Entry review, demo;
     review.cat = kReview;
     review.bytes = 2512;
@@ -83,9 +87,42 @@ TEST(Journal, OnlyAWholeRecordCounts)
     const QByteArray bytes = Journal::encode(sample(2));
     Journal::Commit part;
     EXPECT_FALSE(Journal::decode(bytes.left(bytes.indexOf("file ", bytes.indexOf("file ") + 1)), &part));
-    EXPECT_EQ(part.what, sample(2).what);
+    EXPECT_EQ(part.operation, sample(2).operation);
     ASSERT_EQ(part.entries.size(), 1u);
     EXPECT_EQ(part.entries[0].target, "Review.dat");
+}
+
+// The operation is a code and its subjects, never a phrase: the record reads
+// the same whatever language the program speaks.
+TEST(Journal, OperationIsACodeWithItsSubjects)
+{
+    using Code = Journal::Operation::Code;
+    struct Case {
+        Journal::Operation op;
+        QByteArray line;  // as the record holds it; empty: no line at all
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{.code = Code::Add, .cat = kReview, .subject = "Un titolo"}, "op add Review Un%20titolo\n"},
+        {{.code = Code::Modify, .cat = kDemo, .subject = "x"}, "op modify Demo x\n"},
+        {{.code = Code::Copy, .cat = kPatch, .subject = "x"}, "op copy Patch x\n"},
+        {{.code = Code::Move, .cat = kReview, .to = kDemo, .subject = "x"}, "op move Review Demo x\n"},
+        {{.code = Code::Remove, .cat = kReview, .subject = "x"}, "op remove Review x\n"},
+        {{.code = Code::Import, .count = 5, .subject = "nuovi.csv"}, "op import 5 nuovi.csv\n"},
+        {{.code = Code::Renumber}, "op renumber\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        Journal::Commit record = sample(2);
+        record.operation = c.op;
+        const QByteArray bytes = Journal::encode(record);
+        const qsizetype at = bytes.indexOf('\n') + 1;
+        EXPECT_EQ(bytes.mid(at, c.line.size()), c.line);
+        EXPECT_TRUE(bytes.mid(at).startsWith(c.line.isEmpty() ? QByteArray("file ") : c.line));
+        Journal::Commit back;
+        ASSERT_TRUE(Journal::decode(bytes, &back));
+        EXPECT_EQ(back.operation, c.op);
+    }
 }
 
 // ---- What an open does with a record it finds ----
@@ -110,10 +147,15 @@ struct Scene {
         e.target = QLatin1String(category(cat).fileName);
         return e;
     }
+    // The operation the version 2 records of the scene name.
+    static Journal::Operation moving()
+    {
+        return {.code = Journal::Operation::Code::Move, .cat = kReview, .to = kDemo, .subject = "prova"};
+    }
     Journal::Commit both() const
     {
         Journal::Commit c;
-        c.what = "prova";
+        c.operation = moving();
         c.entries = {entry(kReview, reviewNew), entry(kDemo, demoNew)};
         return c;
     }
@@ -121,7 +163,7 @@ struct Scene {
     Journal::Commit write() const
     {
         Journal::Commit c;
-        c.what = "prova";
+        c.operation = moving();
         Journal::Write w;
         w.cat = kReview;
         w.offset = reviewOld.size();
@@ -161,7 +203,7 @@ QByteArray versionOne(const TestDir& d, const Scene& s, bool realInode)
 {
     Journal::Commit c;
     c.version = 1;
-    c.what = "prova";
+    c.operation.phrase = "prova";
     c.entries = {Scene::entry(kReview, s.reviewNew), Scene::entry(kDemo, s.demoNew)};
     for (Journal::Entry& e : c.entries) {
         e.temp = "./zibaldon/" + e.temp;
@@ -182,6 +224,7 @@ struct RecoveryCase {
     Outcome outcome;
     bool reviewNew, demoNew;  // afterwards
     QStringList left;         // what the data folder holds afterwards
+    int version = 2;
 };
 
 TEST(Recovery, DecidesByWhatTheFilesHold)
@@ -210,10 +253,10 @@ TEST(Recovery, DecidesByWhatTheFilesHold)
          [](const TestDir&, const Scene& s) { return cutShort(s.write()); }, Outcome::Undone, false, false, quiet},
         {"version 1, the temporary file with the inode recorded", H::Old, H::New, H::Old, H::Nothing,
          [](const TestDir& d, const Scene& s) { return versionOne(d, s, true); }, Outcome::Completed, true, false,
-         quiet},
+         quiet, 1},
         {"version 1, an inode of nothing there", H::Old, H::New, H::Old, H::Nothing,
-         [](const TestDir& d, const Scene& s) { return versionOne(d, s, false); }, Outcome::Undone, false, false,
-         quiet},
+         [](const TestDir& d, const Scene& s) { return versionOne(d, s, false); }, Outcome::Undone, false, false, quiet,
+         1},
     };
     const Scene scene;
     for (const RecoveryCase& c : cases) {
@@ -233,15 +276,26 @@ TEST(Recovery, DecidesByWhatTheFilesHold)
             Catalogue cat;
             ASSERT_TRUE(cat.startUp().isOk());
             const Catalogue::Recovery& r = cat.recovery();
-            EXPECT_EQ(r.outcome, c.outcome) << r.text().toStdString();
-            EXPECT_TRUE(r.text().contains("prova")) << r.text().toStdString();
+            EXPECT_EQ(r.outcome, c.outcome) << said(r);
+            // The interrupted operation as its record names it: a code, or
+            // the first version's phrase as it is.
+            if (c.version == 1)
+                EXPECT_EQ(r.operation, Journal::Operation{.phrase = "prova"});
+            else
+                EXPECT_EQ(r.operation, Scene::moving());
             EXPECT_EQ(dir.readData("Review.dat"), c.reviewNew ? scene.reviewNew : scene.reviewOld);
             EXPECT_EQ(dir.readData("Demo.dat"), c.demoNew ? scene.demoNew : scene.demoOld);
             EXPECT_EQ(QDir(dir.dataPath()).entryList(QDir::Files | QDir::Hidden), c.left);
             if (c.outcome == Outcome::Corrupt) {
                 // Nothing may write over the record until someone looks.
-                EXPECT_TRUE(r.text().contains("non corrisponde")) << r.text().toStdString();
-                EXPECT_EQ(cat.AppendRecord(kReview, Record()).code(), Status::Code::Invalid);
+                EXPECT_EQ(r.failure.kind(), Status::Kind::RecordMismatch) << said(r);
+                EXPECT_EQ(r.failure.path(), Journal::kFileName);
+                const Status refused = cat.AppendRecord(kReview, Record());
+                EXPECT_EQ(refused.code(), Status::Code::Invalid);
+                // Said why: the record the open could not settle.
+                EXPECT_EQ(refused.kind(), Status::Kind::RecoveryUnsettled);
+                ASSERT_NE(refused.cause(), nullptr);
+                EXPECT_EQ(refused.cause()->kind(), Status::Kind::RecordMismatch);
                 EXPECT_EQ(cat.beginRewrite(kDemo, {}).code(), Status::Code::Invalid);
             }
         }
@@ -270,9 +324,8 @@ TEST(Recovery, PendingOnAReadOnlyMediumThenCompleted)
         ASSERT_TRUE(cat.startUp().isOk());
         EXPECT_EQ(cat.recovery().outcome, Outcome::Pending);
         EXPECT_TRUE(cat.recovery().unresolved());
-        EXPECT_TRUE(cat.recovery().text().contains("Riaprire il catalogo dove si può scrivere"))
-            << cat.recovery().text().toStdString();
-        EXPECT_EQ(cat.recovery().categories, (QStringList{"Review", "Demo"}));
+        EXPECT_EQ(cat.recovery().failure.kind(), Status::Kind::DataFolderNotWritable) << said(cat.recovery());
+        EXPECT_EQ(cat.recovery().categories, (std::vector<int>{kReview, kDemo}));
     }
     EXPECT_EQ(dir.readData("Review.dat"), s.reviewOld);
     EXPECT_TRUE(dir.dataExists(Journal::kFileName));

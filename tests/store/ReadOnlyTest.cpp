@@ -5,6 +5,7 @@
 
 #include "store/Catalogue.h"
 #include "support/FaultEnv.h"
+#include "support/Said.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -52,33 +53,38 @@ struct StartCase {
     const char* name;
     std::function<void(const TestDir&)> lay;  // the files before start-up
     Status::Code code;                        // what start-up returns
-    const char* says;                         // a piece of its message, when it fails
+    Status::Kind kind;                        // what went wrong
+    Status::Node node;                        // NotAFile: what the category file is
     int reviewRecords;
 };
 
 TEST(ReadOnly, StartUpCreatesNothingAndRefusesEveryWrite)
 {
     const QByteArray two = records({"a", "b"}, Layout::Review);
+    using K = Status::Kind;
+    using N = Status::Node;
     const StartCase cases[] = {
-        {"no data folder", [](const TestDir&) {}, Status::Code::NotFound, "non esiste", 0},
-        {"empty data folder", [](const TestDir& d) { QDir().mkpath(d.dataPath()); }, Status::Code::Ok, "", 0},
-        {"review with records", [&](const TestDir& d) { d.writeData("Review.dat", two); }, Status::Code::Ok, "", 2},
+        {"no data folder", [](const TestDir&) {}, Status::Code::NotFound, K::NoCatalogue, N::Unknown, 0},
+        {"empty data folder", [](const TestDir& d) { QDir().mkpath(d.dataPath()); }, Status::Code::Ok, K::None,
+         N::Unknown, 0},
+        {"review with records", [&](const TestDir& d) { d.writeData("Review.dat", two); }, Status::Code::Ok, K::None,
+         N::Unknown, 2},
         {"review and a partial record", [&](const TestDir& d) { d.writeData("Review.dat", two + "xyz"); },
-         Status::Code::Ok, "", 2},
+         Status::Code::Ok, K::None, N::Unknown, 2},
         {"folder name taken by a file",
          [](const TestDir& d) {
              QFile f(d.dataPath());
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          },
-         Status::Code::Invalid, "non è una cartella", 0},
+         Status::Code::Invalid, K::DataFolderNotAFolder, N::Unknown, 0},
         {"review is a folder", [](const TestDir& d) { QDir().mkpath(d.dataPath("Review.dat")); }, Status::Code::Invalid,
-         "una cartella", 0},
+         K::NotAFile, N::Folder, 0},
         {"review is a pipe",
          [](const TestDir& d) {
              QDir().mkpath(d.dataPath());
              ASSERT_EQ(::mkfifo(QFile::encodeName(d.dataPath("Review.dat")).constData(), 0644), 0);
          },
-         Status::Code::Invalid, "FIFO", 0},
+         Status::Code::Invalid, K::NotAFile, N::Fifo, 0},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,8 +95,9 @@ TEST(ReadOnly, StartUpCreatesNothingAndRefusesEveryWrite)
         cat.setReadOnly(true);
         EXPECT_TRUE(cat.readOnly());
         const Status s = cat.startUp();
-        EXPECT_EQ(s.code(), c.code) << s.message().toStdString();
-        EXPECT_TRUE(s.message().contains(QString::fromUtf8(c.says))) << s.message().toStdString();
+        EXPECT_EQ(s.code(), c.code) << said(s);
+        EXPECT_EQ(s.kind(), c.kind) << said(s);
+        EXPECT_EQ(s.node(), c.node) << said(s);
         if (s.isOk()) {
             EXPECT_EQ(cat.RecordCount(kReview), c.reviewRecords);
             Record r;
@@ -99,7 +106,7 @@ TEST(ReadOnly, StartUpCreatesNothingAndRefusesEveryWrite)
             EXPECT_EQ(cat.WriteRecord(Catalogue::kShownSlot, 1, r).code(), Status::Code::ReadOnly);
             const Status compact = cat.CompactCategory(kReview, TitleField("a", 0), 1);
             EXPECT_EQ(compact.code(), Status::Code::ReadOnly);
-            EXPECT_EQ(compact.message(), QStringLiteral("Il catalogo è in sola lettura: non si può modificare."));
+            EXPECT_EQ(compact.kind(), Status::Kind::CatalogueReadOnly);
             // Every category opens, the missing ones as empty categories.
             for (const Category& k : CategoryTable()) {
                 ASSERT_TRUE(cat.OpenCategoryFile(k.panelIndex, Catalogue::kShownSlot).isOk()) << k.categoryName;
@@ -145,12 +152,15 @@ TEST(ReadOnly, FilesOpenedReadOnly)
     EXPECT_EQ(env.openFile(dir.dataPath("missing"), Env::Open::ReadOnly, &f).code(), Status::Code::NotFound);
     EXPECT_FALSE(QFile::exists(dir.dataPath("missing")));
     const Status folder = env.openFile(dir.dataPath(), Env::Open::ReadOnly, &f);
-    EXPECT_TRUE(folder.message().contains("una cartella")) << folder.message().toStdString();
+    EXPECT_EQ(folder.kind(), Status::Kind::NotAFile);
+    EXPECT_EQ(folder.node(), Status::Node::Folder);
+    EXPECT_EQ(folder.path(), dir.dataPath());
     const Status pipe = env.openFile(dir.dataPath("pipe"), Env::Open::ReadOnly, &f);
-    EXPECT_TRUE(pipe.message().contains("FIFO")) << pipe.message().toStdString();
+    EXPECT_EQ(pipe.node(), Status::Node::Fifo);
     // Every mode refuses a pipe the same way, without opening it.
     const Status pipeWrite = env.openFile(dir.dataPath("pipe"), Env::Open::ReadWriteCreate, &f);
-    EXPECT_TRUE(pipeWrite.message().contains("FIFO")) << pipeWrite.message().toStdString();
+    EXPECT_EQ(pipeWrite.kind(), Status::Kind::NotAFile);
+    EXPECT_EQ(pipeWrite.node(), Status::Node::Fifo);
     EXPECT_EQ(env.calls(), 4);  // counted like any open
 
     ASSERT_TRUE(env.openFile(dir.dataPath("Share.dat"), Env::Open::ReadOnly, &f).isOk());

@@ -185,7 +185,7 @@ TEST(Rewrite, FailureCrashOrPowerCutAtEveryStep)
                     return 3;
                 env.arm(mode, n);
                 const Status s = b.run(cat);
-                return s.isOk() ? 0 : s.message().isEmpty() ? 2 : 1;
+                return s.isOk() ? 0 : s.kind() == Status::Kind::None ? 2 : 1;
             });
             ASSERT_EQ(child.signal, 0) << where;
             const int code = child.code;

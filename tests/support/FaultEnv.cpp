@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <csignal>
 
 using Change = Trace::Op::Kind;
@@ -101,7 +102,8 @@ Status FaultEnv::step(const char* what)
     if (mode_ == Mode::Kill)
         ::kill(::getpid(), SIGKILL);
     fired_ = true;
-    return Status::ioError(QStringLiteral("Guasto simulato (%1, operazione %2).").arg(QLatin1String(what)).arg(calls_));
+    // The step's name and number stand in the path, for a test's message.
+    return Status::system(Status::Op::None, QStringLiteral("%1 #%2").arg(QLatin1String(what)).arg(calls_), EIO);
 }
 
 // ---- Recording ----
@@ -184,15 +186,13 @@ Status FaultEnv::writeAllowed(const QString& path) const
 {
     if (!readOnlyMedium_)
         return Status::ok();
-    return Status::error(
-        Status::Code::Denied,
-        QStringLiteral("Impossibile scrivere \"%1\": file system in sola lettura (simulato).").arg(path));
+    return Status::system(Status::Op::Write, path, EROFS);
 }
 
 Status FaultEnv::canCreateIn(const QString& folder)
 {
     if (readOnlyMedium_)
-        return Status::error(Status::Code::Denied, QStringLiteral("file system in sola lettura (simulato)"));
+        return Status::system(Status::Op::MakeFolder, folder, EROFS);
     return base_->canCreateIn(folder);
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/Catalogue.h"
 #include "store/DataFolder.h"
+#include "support/Said.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -349,15 +350,14 @@ int expectAllOrNothing(const Trace& trace, const Files& after, bool reported, co
         const Recovery first = openIn(&recording, dir.path(), &s);
         ++checked;
         if (!s.isOk()) {
-            ADD_FAILURE() << where << ": the next open failed: " << s.message().toStdString();
+            ADD_FAILURE() << where << ": the next open failed: " << said(s);
             continue;
         }
         const Files now = read(dir.path());
         const std::vector<QByteArray> cats = categories(now);
         const bool isOld = cats == old, isNew = cats == fresh;
-        EXPECT_TRUE(isOld || isNew) << where << ":" << differences(cats, old, fresh) << "\n"
-                                    << first.text().toStdString();
-        EXPECT_FALSE(first.unresolved()) << where << ": " << first.text().toStdString();
+        EXPECT_TRUE(isOld || isNew) << where << ":" << differences(cats, old, fresh) << "\n" << said(first);
+        EXPECT_FALSE(first.unresolved()) << where << ": " << said(first);
         if (first.outcome == Recovery::Outcome::Completed) {
             EXPECT_TRUE(isNew) << where << ": said completed";
         }
@@ -377,7 +377,7 @@ int expectAllOrNothing(const Trace& trace, const Files& after, bool reported, co
         const Files settled = durableEnd(recording.trace());
         materialise(settled, again.path());
         const Recovery second = openIn(Env::standard(), again.path(), &s);
-        EXPECT_FALSE(second.found()) << where << ": found again: " << second.text().toStdString();
+        EXPECT_FALSE(second.found()) << where << ": found again: " << said(second);
         EXPECT_EQ(categories(read(again.path())), cats) << where << ": the first open's changes were not flushed";
     }
     return checked;
