@@ -62,6 +62,12 @@ Status FileReplacement::startFlush()
     return writtenBack_ > from ? file_->startWriteBack(from, writtenBack_ - from) : Status::ok();
 }
 
+Status FileReplacement::writeAndStartFlush(const char* data, qint64 n)
+{
+    Status s = write(data, n);
+    return s.isOk() ? startFlush() : s;
+}
+
 Status FileReplacement::flush()
 {
     return file_->sync();

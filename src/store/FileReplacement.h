@@ -40,6 +40,8 @@ public:
     // without waiting for it (File::startWriteBack): the flush then has less
     // to wait for. It promises nothing; only flush() does.
     Status startFlush();
+    // write(), then startFlush(): a block of a large file.
+    Status writeAndStartFlush(const char* data, qint64 n);
 
     // The steps of commit(), for a caller that replaces several files at
     // once: flush() each, then swapIn() each, then flush their folders.

@@ -46,14 +46,10 @@ Status RewriteEngine::begin(int cat, const QString& target, const QString& temp,
         qint64 got = 0;
         s = src->readAt(total * len, rest.data(), tail, &got);
         if (s.isOk())
-            s = put(st, rest.constData(), got);
+            s = st.file->writeAndStartFlush(rest.constData(), got);
     }
-    if (!s.isOk()) {
-        // The temporary file goes with st: nothing may be writing to it then.
-        if (behind_)
-            (void)behind_->finish();
-        return s;
-    }
+    if (!s.isOk())
+        return s;  // the temporary file goes with st
     staged_.emplace(cat, std::move(st));
     return Status::ok();
 }
@@ -78,7 +74,7 @@ Status RewriteEngine::copyRecords(int cat, File* src, long long total, const Opt
         if (got != want * len)
             return Status::error(Status::Code::Corrupt, QStringLiteral("Il file si è accorciato durante la lettura."));
         if (!changes) {
-            s = put(*st, in.get(), got);
+            s = st->file->writeAndStartFlush(in.get(), got);
             if (!s.isOk())
                 return s;
             pos += want;
@@ -94,7 +90,7 @@ Status RewriteEngine::copyRecords(int cat, File* src, long long total, const Opt
                 writeTag(rec + kTitleWidth, pos + kept);
             ++kept;
         }
-        s = put(*st, out.get(), kept * len);
+        s = st->file->writeAndStartFlush(out.get(), kept * len);
         if (!s.isOk())
             return s;
         pos += kept;
@@ -147,10 +143,7 @@ Status RewriteEngine::put(Staged& st, const char* data, qint64 n)
 {
     if (!behind_ && straight_ + n <= kBlockBytes) {
         straight_ += n;
-        Status s = st.file->write(data, n);
-        if (s.isOk())
-            s = st.file->startFlush();
-        return s;
+        return st.file->writeAndStartFlush(data, n);
     }
     if (!behind_)
         behind_ = std::make_unique<WriteBehind>(kBuffers, kBlockBytes);

@@ -24,12 +24,14 @@
 // The staging path takes records in large blocks and writes each temporary
 // file front to back; its checksum is that of exactly the bytes written.
 // Each block written starts its write-back, so the disk works while the
-// caller stages more and step 1's flushes find little left to do. A commit
-// that writes more than a block writes the rest behind the caller, on a
-// writer thread (WriteBehind.h): the caller waits only when the writer's
-// few buffers are all in flight, a failed write is said by the next stage
-// call or by the commit, and nothing is renamed after one. A smaller commit
-// (an entry removed from a short category) writes on the caller's thread.
+// caller stages more and step 1's flushes find little left to do. Records
+// staged past the first block of a commit are written behind the caller, on
+// a writer thread (WriteBehind.h), while the caller makes the next ones: it
+// waits only when the writer's few buffers are all in flight; a failed
+// write is said by the next stage call or by the commit, and nothing is
+// renamed after one. Copying a category's present records (begin()) stays
+// on the caller's thread, block after block: with nothing to make between
+// the blocks, a thread would only add its hand-overs.
 #include "CategoryFiles.h"
 #include "FileReplacement.h"
 #include "Record.h"
@@ -125,8 +127,8 @@ private:
     Status stagedWithRoom(int cat, qsizetype records, Staged** staged);
     // Writes the staged bytes once they fill a block, or all of them.
     Status writePending(int cat, Staged& st, bool all);
-    // Bytes for the end of the category's temporary file: written at once
-    // while the commit has written no more than a block, handed to the
+    // Staged bytes for the end of the category's temporary file: written at
+    // once while the commit has staged no more than a block, handed to the
     // writer from then on (the writer's failure so far, if any).
     Status put(Staged& st, const char* data, qint64 n);
     // Copies the first `total` records of src into the staged file, leaving
@@ -149,8 +151,8 @@ private:
     const CategoryFiles* files_;
     std::map<int, Staged> staged_;  // by category, renamed in tab order
     std::vector<InPlace> writes_;
-    qint64 straight_ = 0;                  // bytes this commit wrote on the caller's thread
-    std::unique_ptr<WriteBehind> behind_;  // once the commit writes more than a block
+    qint64 straight_ = 0;                  // staged bytes this commit wrote on the caller's thread
+    std::unique_ptr<WriteBehind> behind_;  // once the commit stages more than a block
     enum class Left { None, Done, Unfinished };
     Left left_ = Left::None;
 };

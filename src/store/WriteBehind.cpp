@@ -86,9 +86,7 @@ void WriteBehind::run()
         lock.unlock();
         Status s;
         if (make && job.buffer) {
-            s = job.file->write(job.buffer, job.bytes);
-            if (s.isOk())
-                s = job.file->startFlush();
+            s = job.file->writeAndStartFlush(job.buffer, job.bytes);
         } else if (make) {
             s = job.file->flush();
         }
