@@ -10,7 +10,9 @@
 // (kind(), canWrite(), canCreateIn(), resolveLinks(), fileIdentity() and lockDir() only ask.)
 //
 // Calls may come from several threads (the store writes behind on a thread
-// of its own): each is counted, and recorded, in the order it is made.
+// of its own): each is counted as it begins and recorded once made, in the
+// order that happens; how two threads' calls interleave may differ from one
+// run to the next.
 #include "store/Env.h"
 
 #include <QByteArray>
