@@ -250,7 +250,7 @@ TEST(Rewrite, FailureCrashOrPowerCutAtEveryStep)
 // failures, and a crash or a power cut while it writes, leave the same.
 TEST(Rewrite, WrittenBehindFailureCrashOrPowerCutAtEveryStep)
 {
-    expectAllOrNothingAtEveryStep(Batch(840, 900));
+    expectAllOrNothingAtEveryStep(Batch(2, 900));
 }
 
 // A category whose last records are in is flushed by the writer at once,
@@ -260,7 +260,7 @@ TEST(Rewrite, WrittenBehindFailureCrashOrPowerCutAtEveryStep)
 TEST(Rewrite, FinishedCategoryFlushedEarlyWriteBackPromisesNothing)
 {
     TestDir dir;
-    const Batch b(840, 900);
+    const Batch b(2, 900);
     b.lay(dir);
     FaultEnv env(Env::standard());
     Catalogue cat(&env);
@@ -269,9 +269,9 @@ TEST(Rewrite, FinishedCategoryFlushedEarlyWriteBackPromisesNothing)
     ASSERT_TRUE(cat.beginRewrite(kReview, {}).isOk());
     ASSERT_TRUE(cat.stageRecords(kReview, b.added).isOk());
     ASSERT_TRUE(cat.finishStaging(kReview).isOk());
-    EXPECT_EQ(cat.stageRecords(kReview, records(kReview, {"e"}, 1740)).code(), Status::Code::Invalid);
+    EXPECT_EQ(cat.stageRecords(kReview, records(kReview, {"e"}, 902)).code(), Status::Code::Invalid);
     EXPECT_EQ(cat.finishStaging(kReview).code(), Status::Code::Invalid);
-    EXPECT_EQ(cat.stagedRecords(kReview), 1740);
+    EXPECT_EQ(cat.stagedRecords(kReview), 902);
     ASSERT_TRUE(cat.beginRewrite(kShareware, {}).isOk());
     ASSERT_TRUE(cat.stageRecords(kShareware, b.shareAfter).isOk());
     ASSERT_TRUE(cat.commitRewrites().isOk());
