@@ -59,7 +59,7 @@ Status FileReplacement::write(const char* data, qint64 n)
 Status FileReplacement::startFlush()
 {
     const qint64 from = std::exchange(writtenBack_, size());
-    return writtenBack_ > from ? file_->startWriteBack(from, writtenBack_ - from) : Status::ok();
+    return file_->startWriteBack(from, writtenBack_ - from);
 }
 
 Status FileReplacement::writeAndStartFlush(const char* data, qint64 n)

@@ -108,6 +108,8 @@ public:
 
     Status startWriteBack(qint64 offset, qint64 n) override
     {
+        if (n <= 0)
+            return Status::ok();  // to sync_file_range, 0 bytes would be the rest of the file
 #ifdef __linux__
         // Errors that only say the file system cannot start it early leave
         // the whole work to sync().
