@@ -459,10 +459,14 @@ public:
             if (!s.isOk() || !converting)
                 break;
         }
+        // Each category's last block to the store, whose flush may then begin.
         if (s.isOk() && staging_)
             for (const Category& c : CategoryTable())
-                if (s.isOk())
+                if (s.isOk() && begun[static_cast<size_t>(c.panelIndex)]) {
                     s = handOver(c.panelIndex);
+                    if (s.isOk())
+                        s = cat_.finishStaging(c.panelIndex);
+                }
         if (!s.isOk()) {
             stopStaging();
             return s;

@@ -129,6 +129,9 @@ public:
     Status stageRecords(int cat, const QByteArray& records);
     // One record, encoded straight into the staged bytes.
     Status stageRecord(int cat, const Record& record);
+    // Says the category's last records are staged, so its temporary file
+    // can be flushed while the caller goes on; it takes no more records.
+    Status finishStaging(int cat) { return engine_.finishStaging(cat); }
     // The records the category will hold once committed (0 when not begun).
     long long stagedRecords(int cat) const { return engine_.stagedRecords(cat); }
     // `op` names the operation in the commit record, for the notice of a

@@ -21,6 +21,17 @@ public:
     virtual Status truncate(qint64 bytes) = 0;
     // Flushes written data to the disk.
     virtual Status sync() = 0;
+    // Starts writing the n bytes written at offset to the disk and returns
+    // without waiting for it, so a later sync() has less to wait for. It
+    // promises nothing: until sync() succeeds, a power cut may lose them. Ok
+    // without doing anything when n is 0, or where the system or the file
+    // cannot do it.
+    virtual Status startWriteBack(qint64 offset, qint64 n)
+    {
+        (void)offset;
+        (void)n;
+        return Status::ok();
+    }
 };
 
 class Env {

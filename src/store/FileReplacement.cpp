@@ -1,6 +1,7 @@
 #include "FileReplacement.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 FileReplacement::FileReplacement(Env* env, QString target, QString temp, std::unique_ptr<File> file)
     : env_(env), target_(std::move(target)), temp_(std::move(temp)), file_(std::move(file))
@@ -53,6 +54,18 @@ Status FileReplacement::write(const char* data, qint64 n)
     if (s.isOk())
         hash_.add(data, n);
     return s;
+}
+
+Status FileReplacement::startFlush()
+{
+    const qint64 from = std::exchange(writtenBack_, size());
+    return file_->startWriteBack(from, writtenBack_ - from);
+}
+
+Status FileReplacement::writeAndStartFlush(const char* data, qint64 n)
+{
+    Status s = write(data, n);
+    return s.isOk() ? startFlush() : s;
 }
 
 Status FileReplacement::flush()

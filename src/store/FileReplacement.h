@@ -36,6 +36,13 @@ public:
     const QString& target() const { return target_; }
     const QString& temp() const { return temp_; }
 
+    // Starts writing to the disk what write() added since the last call,
+    // without waiting for it (File::startWriteBack): the flush then has less
+    // to wait for. It promises nothing; only flush() does.
+    Status startFlush();
+    // write(), then startFlush(): a block of a large file.
+    Status writeAndStartFlush(const char* data, qint64 n);
+
     // The steps of commit(), for a caller that replaces several files at
     // once: flush() each, then swapIn() each, then flush their folders.
     Status flush();
@@ -70,5 +77,6 @@ private:
     QString temp_;
     std::unique_ptr<File> file_;
     ContentHash hash_;
+    qint64 writtenBack_ = 0;  // the bytes whose write-back has been started
     bool swappedIn_ = false;
 };

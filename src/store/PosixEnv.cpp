@@ -93,6 +93,23 @@ public:
         return Status::ok();
     }
 
+    Status startWriteBack(qint64 offset, qint64 n) override
+    {
+        if (n <= 0)
+            return Status::ok();  // to sync_file_range, 0 bytes would be the rest of the file
+#ifdef __linux__
+        // Errors that only say the file system cannot start it early leave
+        // the whole work to sync().
+        if (::sync_file_range(fd_, offset, n, SYNC_FILE_RANGE_WRITE) != 0 && errno != EINVAL && errno != ESPIPE &&
+            errno != ENOSYS && errno != EOPNOTSUPP)
+            return Status::system(Status::Op::Flush, path_, errno);
+#else
+        (void)offset;
+        (void)n;
+#endif
+        return Status::ok();
+    }
+
 private:
     int fd_;
     QString path_;

@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr qint64 kBlockBytes = 4 << 20;  // rewrites move this much at a time
+constexpr qint64 kBlockBytes = 1 << 20;  // rewrites move this much at a time
+// The writer's buffers: one being written, one being filled, one to spare.
+constexpr int kBuffers = 3;
 
 qint64 recordsPerBlock(int recordLength)
 {
@@ -40,7 +42,7 @@ Status RewriteEngine::begin(int cat, const QString& target, const QString& temp,
         qint64 got = 0;
         s = src->readAt(total * len, rest.data(), tail, &got);
         if (s.isOk())
-            s = st.file->write(rest.constData(), got);
+            s = st.file->writeAndStartFlush(rest.constData(), got);
     }
     if (!s.isOk())
         return s;  // the temporary file goes with st
@@ -68,7 +70,7 @@ Status RewriteEngine::copyRecords(int cat, File* src, long long total, const Opt
         if (got != want * len)
             return Status::failure(Status::Code::Corrupt, Status::Kind::FileShrank);
         if (!changes) {
-            s = st->file->write(in.get(), got);
+            s = st->file->writeAndStartFlush(in.get(), got);
             if (!s.isOk())
                 return s;
             pos += want;
@@ -84,7 +86,7 @@ Status RewriteEngine::copyRecords(int cat, File* src, long long total, const Opt
                 writeTag(rec + kTitleWidth, pos + kept);
             ++kept;
         }
-        s = st->file->write(out.get(), kept * len);
+        s = st->file->writeAndStartFlush(out.get(), kept * len);
         if (!s.isOk())
             return s;
         pos += kept;
@@ -110,10 +112,44 @@ Status RewriteEngine::stageRecords(int cat, const QByteArray& records)
         st->pending += records;
         return writePending(cat, *st, false);
     }
-    // Nothing waits before them: written as they are, without a copy.
-    s = st->file->write(records.constData(), records.size());
+    // Nothing waits before them: handed over as they are.
+    s = put(*st, records.constData(), records.size());
     if (s.isOk())
         st->records += records.size() / len;
+    return s;
+}
+
+Status RewriteEngine::finishStaging(int cat)
+{
+    Staged* st = nullptr;
+    Status s = stagedWithRoom(cat, 0, &st);
+    if (s.isOk())
+        s = writePending(cat, *st, true);
+    if (!s.isOk())
+        return s;
+    st->finished = true;
+    if (behind_) {
+        behind_->flush(st->file.get());
+        st->flushed = true;
+    }
+    return Status::ok();
+}
+
+Status RewriteEngine::put(Staged& st, const char* data, qint64 n)
+{
+    if (!behind_ && straight_ + n <= kBlockBytes) {
+        straight_ += n;
+        return st.file->writeAndStartFlush(data, n);
+    }
+    if (!behind_)
+        behind_ = std::make_unique<WriteBehind>(kBuffers, kBlockBytes);
+    Status s = behind_->failure();
+    for (qint64 at = 0; s.isOk() && at < n; at += kBlockBytes) {
+        const qint64 part = std::min(kBlockBytes, n - at);
+        char* const buffer = behind_->take();
+        std::memcpy(buffer, data + at, static_cast<size_t>(part));
+        behind_->write(st.file.get(), buffer, part);
+    }
     return s;
 }
 
@@ -132,7 +168,7 @@ Status RewriteEngine::stageRecord(int cat, const Record& record)
 Status RewriteEngine::stagedWithRoom(int cat, qsizetype records, Staged** staged)
 {
     auto it = staged_.find(cat);
-    if (it == staged_.end() || it->second.keepTail || records < 0)
+    if (it == staged_.end() || it->second.finished || (it->second.keepTail && records > 0) || records < 0)
         return Status::failure(Status::Code::Invalid, Status::Kind::NotStaged, {.category = cat});
     const long long before = stagedRecords(cat);
     if (before + records > kMaxRecords)
@@ -146,7 +182,7 @@ Status RewriteEngine::writePending(int cat, Staged& st, bool all)
 {
     if (st.pending.isEmpty() || (!all && st.pending.size() < kBlockBytes))
         return Status::ok();
-    Status s = st.file->write(st.pending.constData(), st.pending.size());
+    Status s = put(st, st.pending.constData(), st.pending.size());
     if (s.isOk()) {
         st.records += st.pending.size() / category(cat).recordLength;
         st.pending.truncate(0);
@@ -171,6 +207,8 @@ void RewriteEngine::addWrite(int cat, const QString& target, File* file, qint64 
 
 void RewriteEngine::abandon()
 {
+    behind_.reset();  // before the files it writes go
+    straight_ = 0;
     staged_.clear();  // each temporary file removed with its replacement
     writes_.clear();
 }
@@ -179,15 +217,27 @@ Status RewriteEngine::commit(const Journal::Operation& op, Changes* changes)
 {
     *changes = Changes();
     Status s;
-    // Every temporary file complete and on the disk before anything else.
+    // Every temporary file complete and on the disk before anything else,
+    // each flushed after its last write (by the writer, when it writes).
     for (auto& [cat, st] : staged_) {
         s = writePending(cat, st, true);
-        if (s.isOk())
+        if (s.isOk() && !st.flushed && behind_)
+            behind_->flush(st.file.get());
+        else if (s.isOk() && !st.flushed)
             s = st.file->flush();
-        if (!s.isOk()) {
-            abandon();
-            return s;
-        }
+        if (!s.isOk())
+            break;
+    }
+    if (behind_) {
+        const Status written = behind_->finish();
+        behind_.reset();
+        if (s.isOk())
+            s = written;
+    }
+    straight_ = 0;
+    if (!s.isOk()) {
+        abandon();
+        return s;
     }
     const bool journaled = staged_.size() > 1 || !writes_.empty();
     if (journaled)

@@ -23,10 +23,20 @@
 //
 // The staging path takes records in large blocks and writes each temporary
 // file front to back; its checksum is that of exactly the bytes written.
+// Each block written starts its write-back, so the disk works while the
+// caller stages more and step 1's flushes find little left to do. Records
+// staged past the first block of a commit are written behind the caller, on
+// a writer thread (WriteBehind.h), while the caller makes the next ones: it
+// waits only when the writer's few buffers are all in flight; a failed
+// write is said by the next stage call or by the commit, and nothing is
+// renamed after one. Copying a category's present records (begin()) stays
+// on the caller's thread, block after block: with nothing to make between
+// the blocks, a thread would only add its hand-overs.
 #include "CategoryFiles.h"
 #include "FileReplacement.h"
 #include "Journal.h"
 #include "Record.h"
+#include "WriteBehind.h"
 
 #include <QByteArray>
 #include <QString>
@@ -59,6 +69,11 @@ public:
     Status stageRecords(int cat, const QByteArray& records);
     // One record, encoded straight into the staged bytes.
     Status stageRecord(int cat, const Record& record);
+    // Says the category's last records are staged: its temporary file is
+    // flushed from now on, behind the caller, while the caller does other
+    // work (or by the commit, when the commit writes on the caller's thread).
+    // Records for it are refused from then on.
+    Status finishStaging(int cat);
     // The records the category will hold once committed (0 when not begun).
     long long stagedRecords(int cat) const;
     bool staging() const { return !staged_.empty(); }
@@ -90,9 +105,11 @@ public:
 private:
     struct Staged {
         std::unique_ptr<FileReplacement> file;
-        long long records = 0;  // whole records written so far
+        long long records = 0;  // whole records written, or handed to the writer, so far
         QByteArray pending;     // staged records not yet written
         bool keepTail = false;
+        bool finished = false;  // its last records are staged
+        bool flushed = false;   // its flush is queued after its last write
     };
     struct InPlace {
         int cat = -1;
@@ -112,6 +129,10 @@ private:
     Status stagedWithRoom(int cat, qsizetype records, Staged** staged);
     // Writes the staged bytes once they fill a block, or all of them.
     Status writePending(int cat, Staged& st, bool all);
+    // Staged bytes for the end of the category's temporary file: written at
+    // once while the commit has staged no more than a block, handed to the
+    // writer from then on (the writer's failure so far, if any).
+    Status put(Staged& st, const char* data, qint64 n);
     // Copies the first `total` records of src into the staged file, leaving
     // out options.dropRecord, tags renumbered when asked.
     Status copyRecords(int cat, File* src, long long total, const Options& options, Staged* st);
@@ -132,6 +153,8 @@ private:
     const CategoryFiles* files_;
     std::map<int, Staged> staged_;  // by category, renamed in tab order
     std::vector<InPlace> writes_;
+    qint64 straight_ = 0;                  // staged bytes this commit wrote on the caller's thread
+    std::unique_ptr<WriteBehind> behind_;  // once the commit stages more than a block
     enum class Left { None, Done, Unfinished };
     Left left_ = Left::None;
 };

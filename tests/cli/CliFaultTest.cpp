@@ -165,6 +165,55 @@ TEST(CliFaults, ImportIntoAFolderWithoutCatalogue)
     }
 }
 
+// Rows for megabytes of records: past the first, the store writes them on
+// its writer thread. A failure of any write, write-back or flush there
+// fails the import with the failure's own words, and nothing changes.
+TEST(CliFaults, ImportWrittenBehindFailsWholeOnAnyWriteOrFlush)
+{
+    const QByteArray review = records(kReview, 3);
+    QByteArray csv = "category,title,number,vote,publisher,note,flag\r\n";
+    for (int i = 0; i < 2500; ++i)
+        csv += "Review,Voce " + QByteArray::number(i) + ",1,2,Casa," + QByteArray(300, 'n') + ",no\r\n";
+    auto lay = [&](const TestDir& d) {
+        d.writeData("Review.dat", review);
+        QFile f(d.path() + "/in.csv");
+        if (f.open(QIODevice::WriteOnly))
+            f.write(csv);
+    };
+    const QStringList args{"import", "in.csv"};
+    const std::vector<const char*> steps = cleanSteps(args, lay);
+    int failed = 0;
+    for (long long n = 1; n <= static_cast<long long>(steps.size()); ++n) {
+        const char* what = steps[static_cast<size_t>(n - 1)];
+        if (std::strcmp(what, "write") != 0 && std::strcmp(what, "writeback") != 0 && std::strcmp(what, "sync") != 0)
+            continue;
+        const std::string where = std::to_string(n) + " " + what;
+        TestDir dir;
+        lay(dir);
+        const ChildResult r = inChild([&](QByteArray* said) {
+            FaultEnv env(Env::standard());
+            env.arm(FaultEnv::Mode::FailOnce, n);
+            const CliResult run = runCli(args, &env);
+            *said = run.err.toUtf8();
+            return run.code;
+        });
+        ASSERT_EQ(r.signal, 0) << where;
+        if (r.code == Cli::kExitOk) {
+            EXPECT_EQ(dir.readData("Review.dat").size(), (3 + 2500) * 1256) << where;
+            continue;  // the failure hit a step after the renames that the import gets past
+        }
+        ++failed;
+        EXPECT_EQ(r.code, Cli::kExitFailure) << where;
+        // Said by a later stage call while the rows are read, or by the
+        // commit: the user hears the failed call itself.
+        const QByteArray call = QByteArray(what) + " #" + QByteArray::number(n);
+        EXPECT_TRUE(r.said.contains(call)) << where << " " << r.said.toStdString();
+        EXPECT_EQ(dir.readData("Review.dat"), review) << where;
+        EXPECT_EQ(QDir(dir.dataPath()).entryList(QDir::Files | QDir::Hidden), QStringList{"Review.dat"}) << where;
+    }
+    EXPECT_GE(failed, 6);
+}
+
 TEST(CliFaults, FailedExportLeavesNoFileAndNoChange)
 {
     const Layout3 l;

@@ -36,11 +36,30 @@ QByteArray untidyDemo()
     return bytes + "partial";
 }
 
+QList<QByteArray> titles(const char* stem, int count)
+{
+    QList<QByteArray> out;
+    for (int i = 0; i < count; ++i)
+        out << stem + QByteArray::number(i);
+    return out;
+}
+
 struct Batch {
-    QByteArray review = records(kReview, {"a", "b"});
-    QByteArray demo = untidyDemo();
     // Review gains two records, Share (no file yet) one, Demo is renumbered.
-    QByteArray reviewAfter = review + records(kReview, {"c", "d"}, 2);
+    Batch() = default;
+    // Review holds `present` records and gains `more`: more than a megabyte
+    // of them makes the commit write behind its caller.
+    Batch(int present, int more)
+        : review(records(kReview, titles("a", present))),
+          added(records(kReview, titles("c", more), present)),
+          reviewAfter(review + added)
+    {
+    }
+
+    QByteArray review = records(kReview, {"a", "b"});
+    QByteArray added = records(kReview, {"c", "d"}, 2);
+    QByteArray demo = untidyDemo();
+    QByteArray reviewAfter = review + added;
     QByteArray shareAfter = records(kShareware, {"s"});
     QByteArray demoAfter = records(kDemo, {"x", "y", "z"}) + "partial";
 
@@ -57,11 +76,11 @@ struct Batch {
         if (s.isOk())
             s = cat.beginRewrite(kDemo, {.renumberTags = true, .keepPartialTail = true});
         if (s.isOk())
-            s = cat.stageRecords(kReview, records(kReview, {"c", "d"}, 2).left(1256));
+            s = cat.stageRecords(kReview, added.left(1256));
         if (s.isOk())
             s = cat.stageRecords(kShareware, records(kShareware, {"s"}));
         if (s.isOk())
-            s = cat.stageRecords(kReview, records(kReview, {"c", "d"}, 2).mid(1256));
+            s = cat.stageRecords(kReview, added.mid(1256));
         if (s.isOk())
             s = cat.commitRewrites();
         return s;
@@ -145,7 +164,7 @@ void expectWholeFiles(const Batch& b, const TestDir& dir, const std::vector<cons
     EXPECT_EQ(dir.readData("Share.dat"), replaced(2) ? b.shareAfter : QByteArray()) << where;
 }
 
-TEST(Rewrite, FailureCrashOrPowerCutAtEveryStep)
+void expectAllOrNothingAtEveryStep(const Batch& b)
 {
     // A clean run gives the steps, and every state a power cut may leave on
     // the way: opened next in another place (other inodes, in effect another
@@ -153,7 +172,6 @@ TEST(Rewrite, FailureCrashOrPowerCutAtEveryStep)
     std::vector<const char*> steps;
     {
         TestDir dir;
-        const Batch b;
         b.lay(dir);
         FaultEnv env(Env::standard());
         Catalogue cat(&env);
@@ -176,7 +194,6 @@ TEST(Rewrite, FailureCrashOrPowerCutAtEveryStep)
             const std::string where = std::to_string(static_cast<int>(mode)) + "@" + std::to_string(n) + " " +
                                       steps[n - 1];
             TestDir dir;
-            const Batch b;
             b.lay(dir);
             const ChildResult child = inChild([&](QByteArray*) {
                 FaultEnv env(Env::standard());
@@ -222,6 +239,96 @@ TEST(Rewrite, FailureCrashOrPowerCutAtEveryStep)
                 << where;
         }
     }
+}
+
+TEST(Rewrite, FailureCrashOrPowerCutAtEveryStep)
+{
+    expectAllOrNothingAtEveryStep(Batch());
+}
+
+// Over a megabyte to write: the rest goes to the writer thread, whose
+// failures, and a crash or a power cut while it writes, leave the same.
+TEST(Rewrite, WrittenBehindFailureCrashOrPowerCutAtEveryStep)
+{
+    expectAllOrNothingAtEveryStep(Batch(2, 900));
+}
+
+// A category whose last records are in is flushed by the writer at once,
+// before the next category's records are written. Each block written starts
+// its write-back, which the power cuts played back treat as nothing made
+// safe: cut before the flush, the bytes written back may all be lost.
+TEST(Rewrite, FinishedCategoryFlushedEarlyWriteBackPromisesNothing)
+{
+    TestDir dir;
+    const Batch b(2, 900);
+    b.lay(dir);
+    FaultEnv env(Env::standard());
+    Catalogue cat(&env);
+    ASSERT_TRUE(cat.startUp().isOk());
+    env.record(dir.path());
+    ASSERT_TRUE(cat.beginRewrite(kReview, {}).isOk());
+    ASSERT_TRUE(cat.stageRecords(kReview, b.added).isOk());
+    ASSERT_TRUE(cat.finishStaging(kReview).isOk());
+    EXPECT_EQ(cat.stageRecords(kReview, records(kReview, {"e"}, 902)).code(), Status::Code::Invalid);
+    EXPECT_EQ(cat.finishStaging(kReview).code(), Status::Code::Invalid);
+    EXPECT_EQ(cat.stagedRecords(kReview), 902);
+    ASSERT_TRUE(cat.beginRewrite(kShareware, {}).isOk());
+    ASSERT_TRUE(cat.stageRecords(kShareware, b.shareAfter).isOk());
+    ASSERT_TRUE(cat.commitRewrites().isOk());
+    EXPECT_EQ(dir.readData("Review.dat"), b.reviewAfter);
+    EXPECT_EQ(dir.readData("Share.dat"), b.shareAfter);
+
+    using Kind = Trace::Op::Kind;
+    const Trace& trace = env.trace();
+    auto inodeOf = [&](const char* name) {
+        for (const Trace::Op& o : trace.ops)
+            if (o.kind == Kind::Create && o.path == QStringLiteral("zibaldon/") + name)
+                return o.inode;
+        return -1;
+    };
+    const int review = inodeOf("~rev.dat"), share = inodeOf("~share.dat");
+    ASSERT_GE(review, 0);
+    ASSERT_GE(share, 0);
+    // Review's temporary file: each write followed by the write-back of
+    // exactly its bytes, then one flush, before Share's first write.
+    size_t reviewSync = 0, shareWrite = 0, writes = 0;
+    qint64 end = 0;
+    for (size_t i = 0; i < trace.ops.size(); ++i) {
+        const Trace::Op& o = trace.ops[i];
+        if (o.inode == review && o.kind == Kind::Write) {
+            ASSERT_LT(i + 1, trace.ops.size());
+            const Trace::Op& next = trace.ops[i + 1];
+            EXPECT_EQ(o.offset, end);
+            EXPECT_TRUE(next.kind == Kind::WriteBack && next.offset == o.offset && next.length == o.bytes.size())
+                << "write " << i;
+            end += o.bytes.size();
+            ++writes;
+        }
+        if (o.inode == review && o.kind == Kind::Sync && reviewSync == 0)
+            reviewSync = i;
+        if (o.inode == share && o.kind == Kind::Write && shareWrite == 0)
+            shareWrite = i;
+    }
+    EXPECT_EQ(end, b.reviewAfter.size());
+    EXPECT_GE(writes, 3u);  // one block on the caller's thread, the rest behind it
+    ASSERT_GT(reviewSync, 0u);
+    EXPECT_LT(reviewSync, shareWrite);
+
+    // Review's data changes alone, on a file there from the start: written
+    // and written back, all may be lost; flushed, none.
+    Trace alone;
+    const QString temp = QStringLiteral("zibaldon/~rev.dat");
+    alone.initialFiles[temp] = QByteArray();
+    for (size_t i = 0; i <= reviewSync; ++i)
+        if (trace.ops[i].inode == review) {
+            alone.ops.push_back(trace.ops[i]);
+            alone.ops.back().inode = 0;
+        }
+    const Trace::Op sync = alone.ops.back();
+    alone.ops.pop_back();
+    EXPECT_EQ(PowerCut::durableEnd(alone).at(temp), QByteArray());
+    alone.ops.push_back(sync);
+    EXPECT_EQ(PowerCut::durableEnd(alone).at(temp), b.reviewAfter);
 }
 
 }  // namespace

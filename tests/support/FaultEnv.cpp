@@ -68,6 +68,15 @@ public:
             env_->noteData(Change::Sync, inode_, 0);
         return s;
     }
+    Status startWriteBack(qint64 offset, qint64 n) override
+    {
+        Status s = env_->step("writeback");
+        if (s.isOk())
+            s = base_->startWriteBack(offset, n);
+        if (s.isOk())
+            env_->noteData(Change::WriteBack, inode_, offset, {}, n);
+        return s;
+    }
 
 private:
     FaultEnv* env_;
@@ -92,6 +101,7 @@ Trace::Op change(Change kind, const QString& path, const QString& to = {}, int i
 
 Status FaultEnv::step(const char* what)
 {
+    const std::lock_guard lock(mutex_);
     ++calls_;
     steps_.push_back(what);
     const bool hit = mode_ != Mode::Off && (calls_ == target_ || (mode_ == Mode::FailFrom && calls_ > target_));
@@ -110,6 +120,7 @@ Status FaultEnv::step(const char* what)
 
 void FaultEnv::record(const QString& folder)
 {
+    const std::lock_guard lock(mutex_);
     trace_ = Trace();
     trace_.root = folder;
     root_ = QFileInfo(folder).canonicalFilePath();
@@ -165,14 +176,28 @@ int FaultEnv::inodeAt(const QString& rel, bool create)
     return inode;
 }
 
-void FaultEnv::noteData(Trace::Op::Kind kind, int inode, qint64 offset, const QByteArray& bytes)
+void FaultEnv::noteData(Trace::Op::Kind kind, int inode, qint64 offset, const QByteArray& bytes, qint64 length)
 {
+    const std::lock_guard lock(mutex_);
     if (inode < 0 || root_.isEmpty())
         return;
     Trace::Op op = change(kind, {}, {}, inode);
     op.offset = offset;
+    op.length = length;
     op.bytes = bytes;
     trace_.ops.push_back(op);
+}
+
+void FaultEnv::opened(FaultFile* file)
+{
+    const std::lock_guard lock(mutex_);
+    open_.insert(file);
+}
+
+void FaultEnv::closed(FaultFile* file)
+{
+    const std::lock_guard lock(mutex_);
+    open_.erase(file);
 }
 
 std::unique_ptr<File> FaultEnv::wrap(std::unique_ptr<File> file, const QString& path, int inode)
@@ -207,6 +232,7 @@ Status FaultEnv::openFile(const QString& path, Open mode, std::unique_ptr<File>*
     s = base_->openFile(path, mode, &file);
     if (!s.isOk())
         return s;
+    const std::lock_guard lock(mutex_);
     const QString rel = recorded(path);
     const bool existed = names_.count(rel) > 0;
     const int inode = inodeAt(rel, mode != Open::ReadOnly);
@@ -224,8 +250,10 @@ Status FaultEnv::createUnique(const QString& near, QString* made, std::unique_pt
     std::unique_ptr<File> file;
     if (s.isOk())
         s = base_->createUnique(near, made, &file);
-    if (s.isOk())
+    if (s.isOk()) {
+        const std::lock_guard lock(mutex_);
         *result = wrap(std::move(file), *made, inodeAt(recorded(*made), true));
+    }
     return s;
 }
 
@@ -247,6 +275,7 @@ Status FaultEnv::rename(const QString& from, const QString& to)
         s = writeAllowed(from);
     if (s.isOk())
         s = base_->rename(from, to);
+    const std::lock_guard lock(mutex_);
     const QString a = recorded(from), b = recorded(to);
     if (s.isOk() && !a.isNull() && !b.isNull() && names_.count(a)) {
         names_[b] = names_[a];
@@ -263,6 +292,7 @@ Status FaultEnv::remove(const QString& path)
         s = writeAllowed(path);
     if (s.isOk())
         s = base_->remove(path);
+    const std::lock_guard lock(mutex_);
     const QString rel = recorded(path);
     if (s.isOk() && names_.erase(rel) > 0)
         trace_.ops.push_back(change(Change::Remove, rel));
@@ -276,6 +306,7 @@ Status FaultEnv::makeDir(const QString& path)
         s = writeAllowed(path);
     if (s.isOk())
         s = base_->makeDir(path);
+    const std::lock_guard lock(mutex_);
     if (const QString rel = recorded(path); s.isOk() && !rel.isNull())
         trace_.ops.push_back(change(Change::MakeDir, rel));
     return s;
@@ -288,6 +319,7 @@ Status FaultEnv::removeDir(const QString& path)
         s = writeAllowed(path);
     if (s.isOk())
         s = base_->removeDir(path);
+    const std::lock_guard lock(mutex_);
     if (const QString rel = recorded(path); s.isOk() && !rel.isNull())
         trace_.ops.push_back(change(Change::RemoveDir, rel));
     return s;
@@ -298,6 +330,7 @@ Status FaultEnv::syncDir(const QString& path)
     Status s = step("syncdir");
     if (s.isOk())
         s = base_->syncDir(path);
+    const std::lock_guard lock(mutex_);
     if (const QString rel = recorded(path); s.isOk() && !rel.isNull())
         trace_.ops.push_back(change(Change::SyncDir, rel));
     return s;

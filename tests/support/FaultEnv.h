@@ -5,9 +5,14 @@
 // calls that change files under a folder, for PowerCut.h to build every
 // state a power cut may leave.
 //
-// Counted calls: open (createUnique and openStream too), read, write, size, truncate, sync, rename, remove,
-// make folder, remove folder, flush folder, list folder, copy permissions. (kind(),
-// canWrite(), canCreateIn(), resolveLinks(), fileIdentity() and lockDir() only ask.)
+// Counted calls: open (createUnique and openStream too), read, write, size, truncate, sync, write-back
+// ("writeback"), rename, remove, make folder, remove folder, flush folder, list folder, copy permissions.
+// (kind(), canWrite(), canCreateIn(), resolveLinks(), fileIdentity() and lockDir() only ask.)
+//
+// Calls may come from several threads (the store writes behind on a thread
+// of its own): each is counted as it begins and recorded once made, in the
+// order that happens; how two threads' calls interleave may differ from one
+// run to the next.
 #include "store/Env.h"
 
 #include <QByteArray>
@@ -15,6 +20,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -23,12 +29,15 @@
 // rename keeps a file's data and a new file under an old name is another one.
 struct Trace {
     struct Op {
-        enum class Kind { Create, Write, Truncate, Sync, Rename, Remove, MakeDir, RemoveDir, SyncDir };
+        // WriteBack: a write-back started early (File::startWriteBack), which
+        // makes nothing safe: only a Sync does.
+        enum class Kind { Create, Write, Truncate, Sync, Rename, Remove, MakeDir, RemoveDir, SyncDir, WriteBack };
         Kind kind;
         QString path;  // relative to the folder ("." for the folder itself)
         QString to;    // Rename: the new name
         int inode = -1;
-        qint64 offset = 0;  // Write: where; Truncate: the new length
+        qint64 offset = 0;  // Write, WriteBack: where; Truncate: the new length
+        qint64 length = 0;  // WriteBack: how many bytes
         QByteArray bytes;   // Write
     };
     QString root;  // the folder recorded, as given
@@ -102,11 +111,11 @@ public:
     // Counts one call; a failure Status when this call is to fail.
     Status step(const char* what);
     // A change to the data of a recorded file (inode >= 0), once made.
-    void noteData(Trace::Op::Kind kind, int inode, qint64 offset, const QByteArray& bytes = {});
+    void noteData(Trace::Op::Kind kind, int inode, qint64 offset, const QByteArray& bytes = {}, qint64 length = 0);
     // The files open through this Env, so a recording begun while one is
     // open knows which file it writes.
-    void opened(FaultFile* file) { open_.insert(file); }
-    void closed(FaultFile* file) { open_.erase(file); }
+    void opened(FaultFile* file);
+    void closed(FaultFile* file);
 
 private:
     // The refusal of a write on a read-only medium; ok otherwise.
@@ -120,6 +129,9 @@ private:
     std::unique_ptr<File> wrap(std::unique_ptr<File> file, const QString& path, int inode);
 
     Env* base_;
+    // Guards what follows against calls from several threads; held around
+    // the counting and the recording, never around a call to base_.
+    std::recursive_mutex mutex_;
     bool readOnlyMedium_ = false;
     Mode mode_ = Mode::Off;
     long long target_ = 0;

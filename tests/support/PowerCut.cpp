@@ -126,7 +126,8 @@ Files build(const Trace& t, size_t calls, const std::vector<bool>& flushed, cons
             }
             break;
         case Kind::Sync:
-        case Kind::SyncDir: break;
+        case Kind::SyncDir:
+        case Kind::WriteBack: break;
         }
     }
     Files files;
@@ -204,8 +205,8 @@ std::vector<DataCut> dataCuts(const Trace& t, const std::vector<bool>& flushed)
 
 std::string describe(const Trace& t, size_t calls)
 {
-    static const char* const kNames[] = {"create", "write", "truncate", "sync",   "rename",
-                                         "remove", "mkdir", "rmdir",    "syncdir"};
+    static const char* const kNames[] = {"create", "write", "truncate", "sync",    "rename",
+                                         "remove", "mkdir", "rmdir",    "syncdir", "writeback"};
     if (calls == 0)
         return "before any change";
     const Op& o = t.ops[calls - 1];
