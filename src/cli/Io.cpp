@@ -103,7 +103,7 @@ Status AtomicFileSink::open(Env* env, const QString& path, std::unique_ptr<Atomi
 
 Status AtomicFileSink::write(const char* data, qint64 n)
 {
-    return stream_ ? stream_->writeAt(0, data, n) : replacement_->write(data, n);
+    return stream_ ? stream_->writeAt(0, data, n) : replacement_->writeAndStartFlush(data, n);
 }
 
 Status AtomicFileSink::finish()

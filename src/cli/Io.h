@@ -106,6 +106,8 @@ private:
 // the link stays. Anything else (a device, a pipe, a terminal) is written
 // straight, as it is.
 //
+// Each piece written to a new file starts its write-back at once, so the
+// flush in finish() finds the disk's work mostly done: give it large pieces.
 // finish() says Unconfirmed when the file was replaced but the flush of its
 // folder failed: the output is complete, the disk did not confirm it.
 class AtomicFileSink final : public Sink {
