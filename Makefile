@@ -86,9 +86,9 @@ screenshot: build
 
 # FUZZ_SECONDS (a minute unless given) for each fuzz target, built with clang
 # in a folder of its own: number parsing, category files, CSV rows, the
-# commit record. A CSV seed starts with the byte that picks how the target
-# hands the rest over (see CsvReaderFuzz.cpp); a record seed starting with
-# byte 1 builds a record.
+# commit record. The first byte of a CSV seed chooses how the target feeds
+# the rest to the reader (see CsvReaderFuzz.cpp); a commit-record seed whose
+# first byte is 1 makes a record.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@dpkg -s clang libclang-rt-14-dev >/dev/null 2>&1 || \

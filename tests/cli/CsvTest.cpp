@@ -24,20 +24,12 @@ public:
     explicit TrickleSource(QByteArray bytes) : bytes_(std::move(bytes)) {}
     Status read(char* buffer, qint64 n, qint64* got) override
     {
-        *got = std::min<qint64>(n > 0 ? 1 : 0, bytes_.size() - pos_);
-        if (*got > 0)
-            buffer[0] = bytes_[pos_++];
-        return Status::ok();
+        return bytes_.read(buffer, std::min<qint64>(n, 1), got);
     }
-    Status rewind() override
-    {
-        pos_ = 0;
-        return Status::ok();
-    }
+    Status rewind() override { return bytes_.rewind(); }
 
 private:
-    QByteArray bytes_;
-    qsizetype pos_ = 0;
+    MemorySource bytes_;
 };
 
 TEST(CsvReader, Table)
