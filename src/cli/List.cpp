@@ -10,14 +10,20 @@
 #include "store/Record.h"
 #include "store/TitleOrder.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -621,30 +627,152 @@ char* writeShown(char* out, const char* bytes, qsizetype n)
     return out;
 }
 
+// An array of plain values that grows at its end and keeps its room from
+// one use to the next; its values are not cleared first, only those
+// written are read. Large arrays are laid on the processor's large pages
+// where the system offers them: a list of many matches touches megabytes
+// of fresh memory, and a fault for every 4 KB of it costs more than
+// sorting it.
+template <typename T>
+class Grown {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    Grown() = default;
+    Grown(const Grown&) = delete;
+    Grown& operator=(const Grown&) = delete;
+    ~Grown() { std::free(data_); }
+
+    // Room for n values in all.
+    void reserve(size_t n)
+    {
+        if (n <= capacity_)
+            return;
+        constexpr size_t kLargePage = 2 << 20;
+        size_t bytes = n * sizeof(T);
+        void* p = nullptr;
+        if (bytes >= kLargePage) {
+            bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+            p = std::aligned_alloc(kLargePage, bytes);
+#if defined(MADV_HUGEPAGE)
+            if (p)
+                madvise(p, bytes, MADV_HUGEPAGE);  // a wish: without it, small pages
+#endif
+        } else {
+            p = std::malloc(bytes);
+        }
+        if (!p)
+            throw std::bad_alloc();
+        if (size_ > 0)
+            std::memcpy(p, data_, size_ * sizeof(T));
+        std::free(data_);
+        data_ = static_cast<T*>(p);
+        capacity_ = bytes / sizeof(T);
+    }
+    // Where `more` values may be written after the last; setEnd() takes them.
+    T* extend(size_t more)
+    {
+        if (capacity_ - size_ < more)
+            reserve(std::max(size_ + more, 2 * capacity_));
+        return data_ + size_;
+    }
+    void setEnd(const T* end)
+    {
+        size_ = static_cast<size_t>(end - data_);
+    }
+    void append(const T* values, size_t n)
+    {
+        setEnd(std::copy(values, values + n, extend(n)));
+    }
+    void push_back(const T& value)
+    {
+        *extend(1) = value, ++size_;
+    }
+    void resize(size_t n)
+    {
+        extend(n > size_ ? n - size_ : 0), size_ = n;
+    }
+    void clear()
+    {
+        size_ = 0;
+    }
+
+    T* begin()
+    {
+        return data_;
+    }
+    T* end()
+    {
+        return data_ + size_;
+    }
+    const T* begin() const
+    {
+        return data_;
+    }
+    const T* end() const
+    {
+        return data_ + size_;
+    }
+    T* data()
+    {
+        return data_;
+    }
+    const T* data() const
+    {
+        return data_;
+    }
+    size_t size() const
+    {
+        return size_;
+    }
+    T& operator[](size_t i)
+    {
+        return data_[i];
+    }
+
+private:
+    T* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 // Sorting one category's hits in list order, on keys made once per hit
 // (TitleOrder::primaryKey) rather than comparing their TitleFields again
 // and again: the key's first 16 weights as two numbers, the rest by memcmp,
 // a shorter key first; equal keys, which only fields of the same letters
-// in the same order have, go to TitleOrder::compare, then to file order.
-// The result is the order of a stable sort by TitleOrder::less.
+// in the same order have, go to the full comparison, then to the order the
+// hits were added in. The result is the order of a stable sort by
+// TitleOrder::less.
 class KeySort {
 public:
-    // The hits are `count` blocks of `stride` bytes from `hits`, each
-    // starting with a TitleField, in file order; order gets their indexes.
-    void sort(const char* hits, size_t count, size_t stride, std::vector<uint32_t>* order)
+    // Room for `hits` keys of about `weights` weights each.
+    void clear(size_t hits, size_t weights)
     {
-        const TitleOrder& titleOrder = TitleOrder::instance();
         keys_.clear();
         rest_.clear();
-        for (size_t h = 0; h < count; ++h) {
-            uint8_t key[TitleOrder::kMaxKeyLength];
-            const int n = titleOrder.primaryKey(hits + h * stride, key);
-            std::fill(key + n, key + std::max(n, kHead), 0);
-            keys_.push_back({bigEndian(key), bigEndian(key + 8), static_cast<uint32_t>(rest_.size()),
-                             static_cast<uint16_t>(n), static_cast<uint32_t>(h)});
-            if (n > kHead)
-                rest_.insert(rest_.end(), key + kHead, key + n);
-        }
+        keys_.reserve(hits);
+        grouped_.reserve(hits);
+        rest_.reserve(hits * weights);
+    }
+
+    // The key of a TitleField, made while it is at hand; `hit` is what the
+    // order gives back for it, and grows with every hit added.
+    void add(const char* titleField, uint32_t hit)
+    {
+        uint8_t key[TitleOrder::kMaxKeyLength + kHead];
+        const int n = TitleOrder::instance().primaryKey(titleField, key);
+        std::fill(key + n, key + std::max(n, kHead), 0);
+        keys_.push_back(
+            {bigEndian(key), bigEndian(key + 8), static_cast<uint32_t>(rest_.size()), static_cast<uint16_t>(n), hit});
+        if (n > kHead)
+            rest_.append(key + kHead, static_cast<size_t>(n - kHead));
+    }
+
+    // The hits in list order; tie(a, b) compares two hits whose keys are
+    // equal as TitleOrder::compare does.
+    template <typename Tie>
+    void sort(std::vector<uint32_t>* order, Tie&& tie)
+    {
         const uint8_t* rest = rest_.data();
         auto less = [&](const Key& a, const Key& b) {
             if (a.head != b.head)
@@ -659,7 +787,7 @@ public:
             }
             if (a.length != b.length)
                 return a.length < b.length;
-            const int c = titleOrder.compare(hits + a.hit * stride, hits + b.hit * stride);
+            const int c = tie(a.hit, b.hit);
             return c != 0 ? c < 0 : a.hit < b.hit;
         };
         // By the first weight first, counting; then each group of one first
@@ -675,9 +803,9 @@ public:
         for (const Key& k : keys_)
             grouped_[at[k.head >> 56]++] = k;
         for (size_t b = 0; b + 1 < starts.size(); ++b)
-            std::sort(grouped_.begin() + starts[b], grouped_.begin() + starts[b + 1], less);
-        order->resize(count);
-        for (size_t i = 0; i < count; ++i)
+            std::sort(grouped_.data() + starts[b], grouped_.data() + starts[b + 1], less);
+        order->resize(keys_.size());
+        for (size_t i = 0; i < keys_.size(); ++i)
             (*order)[i] = grouped_[i].hit;
     }
 
@@ -698,9 +826,26 @@ private:
         uint16_t length;
         uint32_t hit;
     };
-    std::vector<Key> keys_;
-    std::vector<Key> grouped_;
-    std::vector<uint8_t> rest_;
+    Grown<Key> keys_;
+    Grown<Key> grouped_;
+    Grown<uint8_t> rest_;
+};
+
+// What a line needs of a hit, in a few bytes rather than the whole
+// TitleField: its number, then the length of its title without the
+// filling, the title, and the tag.
+struct LineHit {
+    static constexpr size_t kHead = 3;  // the number, then the title's length
+    static int number(const char* hit) { return readInt16(hit); }
+    static int titleLength(const char* hit) { return static_cast<unsigned char>(hit[2]); }
+    static const char* title(const char* hit) { return hit + kHead; }
+    // The TitleField again, its filling put back.
+    static void field(const char* hit, char* out)
+    {
+        const int n = titleLength(hit);
+        std::fill(std::copy(title(hit), title(hit) + n, out), out + kTitleWidth, ' ');
+        std::copy(title(hit) + n, title(hit) + n + kTagWidth, out + kTitleWidth);
+    }
 };
 
 }  // namespace
@@ -719,9 +864,9 @@ int listEntries(const Context& ctx, const ListOptions& options)
     // Output that cannot be written ends the command at once. It goes out
     // 64 KB at a time, so that a reader that stops early is noticed early.
     constexpr qsizetype kOutputChunk = 64 << 10;
-    auto write = [&](const QByteArray& bytes) {
-        for (qsizetype at = 0; at < bytes.size(); at += kOutputChunk) {
-            const Status s = ctx.out->write(bytes.constData() + at, std::min(kOutputChunk, bytes.size() - at));
+    auto write = [&](const char* bytes, qsizetype size) {
+        for (qsizetype at = 0; at < size; at += kOutputChunk) {
+            const Status s = ctx.out->write(bytes + at, std::min(kOutputChunk, size - at));
             if (!s.isOk()) {
                 fail(ctx, said(s));
                 return false;
@@ -733,17 +878,21 @@ int listEntries(const Context& ctx, const ListOptions& options)
     // The categories asked for, each open in a slot of its own from the
     // start, so that two threads can read two of them at once. Each thread
     // takes the next category not taken, finds its matches, sorts them and
-    // makes them into lines (or rows) in a buffer of its own, then waits
-    // for its turn to write them: the output is in category order, and a
-    // failure (a category that cannot be read, output that cannot be
-    // written) ends the command after what came before it. CSV rows keep
-    // whole records, up to a full file's worth, so they are made by one
-    // thread only.
+    // makes them into lines (or rows) in a buffer, and leaves the buffer to
+    // be written in category order by whichever thread finds the next one
+    // in turn ready, while it goes on to the next category. A failure (a
+    // category that cannot be read, output that cannot be written) ends the
+    // command after what came before it. CSV rows keep whole records, up to
+    // a full file's worth, so they are made by one thread only.
     constexpr int kFirstSlot = 100;
     struct Part {
         const Category* k = nullptr;
         int slot = 0;
         Status opened;
+        // Once made:
+        Status read;
+        size_t count = 0;
+        std::unique_ptr<Grown<char>> out;
     };
     std::vector<Part> parts;
     for (const Category& k : CategoryTable()) {
@@ -755,71 +904,89 @@ int listEntries(const Context& ctx, const ListOptions& options)
         part.opened = cat.openAndCount(k.panelIndex, part.slot);
         parts.push_back(std::move(part));
     }
-    // One thread's buffers, kept from one category to the next.
+    // One thread's buffers, kept from one category to the next: a line's
+    // hit as a LineHit, a row's as its whole record.
     struct Lane {
-        std::vector<char> hits;  // each hit: its TitleField and number, or its whole record for CSV
+        Grown<char> hits;
         std::vector<uint32_t> order;
         KeySort keySort;
-        QByteArray out;
     };
     // A line: the category's name filled to the longest, its number filled
     // to six characters, the title.
-    auto format = [&](const Category& k, Lane& lane, size_t kept) {
+    auto format = [&](const Category& k, Lane& lane, Grown<char>& out) {
         const char* base = lane.hits.data();
-        const size_t count = lane.hits.size() / kept;
-        lane.keySort.sort(base, count, kept, &lane.order);
-        lane.out.resize(0);
+        const TitleOrder& titleOrder = TitleOrder::instance();
+        if (options.csv) {
+            lane.keySort.sort(&lane.order,
+                              [&](uint32_t a, uint32_t b) { return titleOrder.compare(base + a, base + b); });
+        } else {
+            lane.keySort.sort(&lane.order, [&](uint32_t a, uint32_t b) {
+                char x[kTitleFieldWidth], y[kTitleFieldWidth];
+                LineHit::field(base + a, x);
+                LineHit::field(base + b, y);
+                return titleOrder.compare(x, y);
+            });
+        }
+        const std::vector<uint32_t>& order = lane.order;
+        out.clear();
         const QByteArray prefix = k.name().leftJustified(width).toUtf8() + ' ';
-        const qsizetype longestLine = prefix.size() + 8 + 3 * kTitleWidth + 16 + 1;
-        for (size_t i = 0; i < count; ++i) {
-            // The hits are read in list order, all over the buffer: the
-            // processor is asked for a few ahead meanwhile.
+        const size_t longestLine = static_cast<size_t>(prefix.size()) + 8 + 3 * kTitleWidth + 16 + 1;
+        QByteArray row;
+        for (size_t i = 0; i < order.size(); ++i) {
+            // The hits are read in list order, here and there in the
+            // buffer: the processor is asked for a few ahead meanwhile.
             constexpr size_t kAhead = 8;
-            if (i + kAhead < count) {
-                const char* later = base + lane.order[i + kAhead] * kept;
-                __builtin_prefetch(later);
-                __builtin_prefetch(later + kept - 1);
-            }
-            const char* hit = base + lane.order[i] * kept;
+            if (i + kAhead < order.size())
+                __builtin_prefetch(base + order[i + kAhead]);
+            const char* hit = base + order[i];
             if (options.csv) {
-                Exchange::appendRow(lane.out, k.panelIndex, hit);
+                row.resize(0);
+                Exchange::appendRow(row, k.panelIndex, hit);
+                out.append(row.constData(), static_cast<size_t>(row.size()));
                 continue;
             }
-            const qsizetype at = lane.out.size();
-            lane.out.resize(at + longestLine);
-            char* d = std::copy(prefix.begin(), prefix.end(), lane.out.data() + at);
+            char* d = std::copy(prefix.begin(), prefix.end(), out.extend(longestLine));
             char number[8];
-            const char* end = std::to_chars(number, number + sizeof number, readInt16(hit + kTitleFieldWidth)).ptr;
+            const char* end = std::to_chars(number, number + sizeof number, LineHit::number(hit)).ptr;
             d = std::fill_n(d, std::max<qsizetype>(0, 6 - (end - number)), ' ');
             d = std::copy(static_cast<const char*>(number), end, d);
             d = std::fill_n(d, 2, ' ');
-            d = writeShown(d, hit, kTitleWidth);
+            d = writeShown(d, LineHit::title(hit), LineHit::titleLength(hit));
             *d++ = '\n';
-            lane.out.resize(d - lane.out.constData());
+            out.setEnd(d);
         }
-        return count;
+        return order.size();
     };
-    // The matches of one category, sorted and made into lane.out.
-    auto find = [&](const Part& part, Lane& lane) -> std::pair<Status, size_t> {
+    // The matches of one category, sorted and made into lines in `out`.
+    auto find = [&](const Part& part, Lane& lane, Grown<char>& out) -> std::pair<Status, size_t> {
         const Category& k = *part.k;
         const LayoutInfo& li = k.info();
-        const size_t kept = options.csv ? static_cast<size_t>(k.recordLength) : kTitleFieldWidth + 2;
         const long long records = cat.fileRecords(k.panelIndex);
+        // Room for a match of every record of a title of up to 64 bytes,
+        // taken before the first: growing the buffers on the way would copy
+        // them and touch fresh memory again.
+        const auto most = static_cast<size_t>(records);
+        constexpr size_t kTitleGuess = 64;
         lane.hits.clear();
-        // Room for a match of every record, when the question may take
-        // most of them: the buffer is not grown (and copied) on the way.
-        if (anyText || !options.csv)
-            lane.hits.reserve(static_cast<size_t>(records) * kept);
+        lane.hits.reserve(
+            most * (options.csv ? static_cast<size_t>(k.recordLength) : LineHit::kHead + kTitleGuess + kTagWidth));
+        lane.keySort.clear(most, kTitleGuess);
+        out.reserve(most * (options.csv ? 2 * static_cast<size_t>(k.recordLength) : 32 + kTitleGuess));
         auto take = [&](const char* rec) {
             const int number = readInt16(rec + li.number);
             if (number < options.numberFrom || number > options.numberTo)
                 return;
+            lane.keySort.add(rec, static_cast<uint32_t>(lane.hits.size()));
             if (options.csv) {
-                lane.hits.insert(lane.hits.end(), rec, rec + kept);
-            } else {
-                lane.hits.insert(lane.hits.end(), rec, rec + kTitleFieldWidth);
-                lane.hits.insert(lane.hits.end(), rec + li.number, rec + li.number + 2);
+                lane.hits.append(rec, static_cast<size_t>(k.recordLength));
+                return;
             }
+            const auto n = static_cast<unsigned char>(trimmedLength(rec, kTitleWidth));
+            char* d = lane.hits.extend(LineHit::kHead + n + kTagWidth);
+            writeInt16(d, static_cast<qint16>(number));
+            d[2] = static_cast<char>(n);
+            d = std::copy(rec, rec + n, d + LineHit::kHead);
+            lane.hits.setEnd(std::copy(rec + kTitleWidth, rec + kTitleFieldWidth, d));
         };
         Status s;
         if (anyText) {
@@ -830,54 +997,70 @@ int listEntries(const Context& ctx, const ListOptions& options)
                 matcher.scan(block, count, fields, [&](qsizetype r) { take(block + r * k.recordLength); });
             });
         }
-        return {s, s.isOk() ? format(k, lane, kept) : 0};
+        return {s, s.isOk() ? format(k, lane, out) : 0};
     };
 
     std::mutex mutex;
-    std::condition_variable nextTurn;
-    size_t taken = 0;  // parts taken by a thread
-    size_t turn = 0;   // the part whose output goes next
+    size_t taken = 0;      // parts taken by a thread
+    size_t turn = 0;       // the part whose output goes next
+    bool writing = false;  // a thread is writing parts in turn
     bool stop = false;
     long long found = 0;
     Status readFailure;
     bool writeFailed = false;
     const Category* unreadable = nullptr;
+    std::vector<std::unique_ptr<Grown<char>>> spare;  // written buffers, to be used again
     auto work = [&] {
         Lane lane;
         for (;;) {
             size_t p = 0;
+            std::unique_ptr<Grown<char>> out;
             {
                 const std::lock_guard lock(mutex);
                 if (stop || taken == parts.size())
                     return;
                 p = taken++;
+                if (!spare.empty()) {
+                    out = std::move(spare.back());
+                    spare.pop_back();
+                }
             }
-            const Part& part = parts[p];
-            auto [s, count] = part.opened.isOk() ? find(part, lane) : std::pair{part.opened, size_t{0}};
+            if (!out)
+                out = std::make_unique<Grown<char>>();
+            Part& part = parts[p];
+            auto [s, count] = part.opened.isOk() ? find(part, lane, *out) : std::pair{part.opened, size_t{0}};
             std::unique_lock lock(mutex);
-            nextTurn.wait(lock, [&] { return stop || turn == p; });
-            if (stop)
-                return;
-            if (!s.isOk()) {
-                readFailure = s;
-                unreadable = part.k;
-                stop = true;
-            } else {
-                // The only thread whose turn it is: others wait, or work on
-                // their own buffers meanwhile.
+            part.read = s;
+            part.count = count;
+            part.out = std::move(out);
+            if (writing)
+                continue;  // the thread writing will come to it
+            // Whatever is ready in turn, this one and those others left.
+            writing = true;
+            while (!stop && turn < parts.size() && parts[turn].out) {
+                Part& next = parts[turn];
+                if (!next.read.isOk()) {
+                    readFailure = next.read;
+                    unreadable = next.k;
+                    stop = true;
+                    break;
+                }
+                std::unique_ptr<Grown<char>> bytes = std::move(next.out);
                 lock.unlock();
-                const bool written = write(lane.out);
+                const bool written = write(bytes->data(), bytes->size());
                 lock.lock();
-                found += static_cast<long long>(count);
+                spare.push_back(std::move(bytes));
+                found += static_cast<long long>(next.count);
                 ++turn;
                 writeFailed = !written;
                 stop = stop || writeFailed;
             }
-            nextTurn.notify_all();
+            writing = false;
         }
     };
 
-    bool ok = !options.csv || write(Exchange::headerRow());
+    const QByteArray header = options.csv ? Exchange::headerRow() : QByteArray();
+    bool ok = write(header.constData(), header.size());
     if (ok) {
         const int threads = options.csv ? 1 : std::min<int>(Workers::forCores(2), static_cast<int>(parts.size()));
         std::vector<std::thread> others;
@@ -895,7 +1078,8 @@ int listEntries(const Context& ctx, const ListOptions& options)
         fail(ctx, QStringLiteral("Impossibile leggere la sezione %1: %2").arg(unreadable->name(), said(readFailure)));
         return kExitFailure;
     }
-    if (found == 0 && !options.csv && !write("Nessun elemento trovato.\n"))
+    constexpr std::string_view kNothing = "Nessun elemento trovato.\n";
+    if (found == 0 && !options.csv && !write(kNothing.data(), static_cast<qsizetype>(kNothing.size())))
         return kExitFailure;
     return kExitOk;
 }

@@ -1,6 +1,7 @@
 // list: which entries each question finds, in list order, as lines or CSV;
 // the text compared with letter case and accents aside.
 #include "CliRun.h"
+#include "support/FaultEnv.h"
 #include "support/testdir.h"
 
 #include "store/Catalogue.h"
@@ -238,6 +239,74 @@ TEST_F(ListTest, Refusals)
         EXPECT_EQ(r.code, Cli::kExitFailure) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();
     }
+}
+
+// A failure ends the list after the categories before it, whole, and says
+// what failed: a category that cannot be opened or read, whichever of its
+// steps fails (the categories are read two at a time), or output that
+// cannot be written, after which nothing more is written.
+TEST_F(ListTest, AFailureEndsTheListAfterTheCategoriesBeforeIt)
+{
+    FaultEnv env(Env::standard());
+    env.arm(FaultEnv::Mode::Off, 0);
+    const CliResult clean = runCli({"list"}, &env);
+    ASSERT_EQ(clean.code, Cli::kExitOk) << clean.err.toStdString();
+    const long long steps = env.calls();
+    const QStringList lines = clean.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Where a category comes in the list's order; -1 for none.
+    auto place = [](const QString& name) {
+        const auto& table = CategoryTable();
+        const auto it = std::find_if(table.begin(), table.end(), [&](const Category& k) { return k.name() == name; });
+        return it == table.end() ? -1 : static_cast<int>(it - table.begin());
+    };
+    // The clean output's lines of the categories up to one, in its order.
+    auto upTo = [&](int last) {
+        QString out;
+        for (const QString& line : lines)
+            if (place(line.section(QLatin1Char(' '), 0, 0)) <= last)
+                out += line + QLatin1Char('\n');
+        return out;
+    };
+    int failures = 0;
+    for (long long n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(n);
+        env.arm(FaultEnv::Mode::FailOnce, n);
+        const CliResult r = runCli({"list"}, &env);
+        if (r.code == Cli::kExitOk) {
+            EXPECT_EQ(r.out, clean.out);
+            continue;
+        }
+        ++failures;
+        // Before any category (the catalogue's folder), nothing is listed.
+        const QString said = r.err.section(QStringLiteral("Impossibile leggere la sezione "), 1).section(':', 0, 0);
+        EXPECT_EQ(r.out, said.isEmpty() ? QString() : upTo(place(said) - 1)) << r.err.toStdString();
+    }
+    EXPECT_GT(failures, 0);
+
+    // Output that fails on its second write: the first category's lines,
+    // then nothing more.
+    struct FailingSink final : Sink {
+        Status write(const char* data, qint64 n) override
+        {
+            if (++writes == 2)
+                return Status::failure(Status::Code::IOError, Status::Kind::Stream, {.number = 1, .error = EPIPE});
+            bytes.append(data, n);
+            return Status::ok();
+        }
+        int writes = 0;
+        QByteArray bytes;
+    } out;
+    BufferSink err;
+    MemorySource in({});
+    Cli::Context ctx;
+    ctx.env = Env::standard();
+    ctx.out = &out;
+    ctx.err = &err;
+    ctx.input = &in;
+    EXPECT_EQ(Cli::run(ctx, {"list"}), Cli::kExitFailure);
+    EXPECT_EQ(out.writes, 2);
+    EXPECT_EQ(QString::fromUtf8(out.bytes), upTo(place(lines.first().section(QLatin1Char(' '), 0, 0))));
+    EXPECT_FALSE(err.bytes.isEmpty());
 }
 
 }  // namespace
