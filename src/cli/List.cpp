@@ -651,7 +651,7 @@ public:
         constexpr size_t kLargePage = 2 << 20;
         size_t bytes = n * sizeof(T);
         void* p = nullptr;
-        if (bytes >= kLargePage) {
+        if (bytes >= kLargePage / 4) {
             bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
             p = std::aligned_alloc(kLargePage, bytes);
 #if defined(MADV_HUGEPAGE)
@@ -736,43 +736,71 @@ private:
     size_t capacity_ = 0;
 };
 
-// Sorting one category's hits in list order, on keys made once per hit
-// (TitleOrder::primaryKey) rather than comparing their TitleFields again
-// and again: the key's first 16 weights as two numbers, the rest by memcmp,
-// a shorter key first; equal keys, which only fields of the same letters
-// in the same order have, go to the full comparison, then to the order the
-// hits were added in. The result is the order of a stable sort by
-// TitleOrder::less.
+// Sorting one category's hits in list order, on keys (TitleOrder's primary
+// weights) rather than comparing their TitleFields again and again. Each
+// key's first 16 weights are made as the hit is taken, and kept as two
+// numbers; the hits are sorted by them a weight at a time while runs of
+// one weight are long, then on the whole comparison. Only hits whose first
+// 16 weights are alike need the rest of their key, which is made then and
+// compared by memcmp, a shorter key first; equal keys, which only fields of
+// the same letters in the same order have, go to TitleOrder::compare, then
+// to the order the hits were added in. The result is the order of a stable
+// sort by TitleOrder::less.
 class KeySort {
 public:
-    // Room for `hits` keys of about `weights` weights each.
-    void clear(size_t hits, size_t weights)
+    // Room for `hits` keys.
+    void clear(size_t hits)
     {
         keys_.clear();
         rest_.clear();
         keys_.reserve(hits);
-        grouped_.reserve(hits);
-        rest_.reserve(hits * weights);
+        spare_.reserve(hits);
     }
 
-    // The key of a TitleField, made while it is at hand; `hit` is what the
-    // order gives back for it, and grows with every hit added.
-    void add(const char* titleField, uint32_t hit)
+    // The start of a TitleField's key, made while the field is at hand;
+    // `hit` is what the order gives back for it, and grows with every hit
+    // added. The title is `titleLength` bytes without its filling.
+    void add(const char* titleField, int titleLength, uint32_t hit)
     {
-        uint8_t key[TitleOrder::kMaxKeyLength + kHead];
-        const int n = TitleOrder::instance().primaryKey(titleField, key);
-        std::fill(key + n, key + std::max(n, kHead), 0);
+        uint8_t key[kHead + TitleOrder::kMaxWeights];
+        bool whole = false;
+        const int n = TitleOrder::instance().primaryKeyStart(titleField, titleLength, key, kHead, &whole);
+        std::fill(key + std::min(n, kHead), key + kHead, 0);
         keys_.push_back(
-            {bigEndian(key), bigEndian(key + 8), static_cast<uint32_t>(rest_.size()), static_cast<uint16_t>(n), hit});
-        if (n > kHead)
-            rest_.append(key + kHead, static_cast<size_t>(n - kHead));
+            {bigEndian(key), bigEndian(key + 8), 0, static_cast<uint16_t>(whole && n <= kHead ? n : 0), hit});
     }
 
-    // The hits in list order; tie(a, b) compares two hits whose keys are
-    // equal as TitleOrder::compare does.
-    template <typename Tie>
-    void sort(std::vector<uint32_t>* order, Tie&& tie)
+    // The hits in list order. The hit numbered h starts at base + h;
+    // field(h, out) writes its TitleField at `out`, for the keys that need
+    // more than their start.
+    template <typename Field>
+    void sort(std::vector<uint32_t>* order, const char* base, const Field& field)
     {
+        const TitleOrder& titleOrder = TitleOrder::instance();
+        ties_.clear();
+        spare_.resize(keys_.size());
+        radix(keys_.data(), spare_.data(), keys_.size());
+        // The rests of the keys that need them, in one pass, the hits'
+        // bytes asked for a few ahead: they are all over the buffer by now.
+        needed_.clear();
+        for (const Range& r : ties_)
+            for (uint32_t i = r.first; i < r.first + r.count; ++i)
+                if (keys_[i].length == 0)
+                    needed_.push_back(i);
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < needed_.size(); ++i) {
+            if (i + kAhead < needed_.size())
+                __builtin_prefetch(base + keys_[needed_[i + kAhead]].hit);
+            Key& k = keys_[needed_[i]];
+            char f[kTitleFieldWidth];
+            uint8_t key[TitleOrder::kMaxKeyLength];
+            field(k.hit, f);
+            const int length = titleOrder.primaryKey(f, key);
+            k.rest = static_cast<uint32_t>(rest_.size());
+            k.length = static_cast<uint16_t>(length);
+            rest_.append(key + kHead, static_cast<size_t>(std::max(length - kHead, 0)));
+        }
+        // Then each run of equal starts on the whole comparison.
         const uint8_t* rest = rest_.data();
         auto less = [&](const Key& a, const Key& b) {
             if (a.head != b.head)
@@ -787,30 +815,84 @@ public:
             }
             if (a.length != b.length)
                 return a.length < b.length;
-            const int c = tie(a.hit, b.hit);
+            char x[kTitleFieldWidth], y[kTitleFieldWidth];
+            field(a.hit, x);
+            field(b.hit, y);
+            const int c = titleOrder.compare(x, y);
             return c != 0 ? c < 0 : a.hit < b.hit;
         };
-        // By the first weight first, counting; then each group of one first
-        // weight on the whole comparison.
-        std::array<uint32_t, 257> starts{};
-        for (const Key& k : keys_)
-            ++starts[(k.head >> 56) + 1];
-        for (size_t b = 1; b < starts.size(); ++b)
-            starts[b] += starts[b - 1];
-        std::array<uint32_t, 256> at;
-        std::copy(starts.begin(), starts.end() - 1, at.begin());
-        grouped_.resize(keys_.size());
-        for (const Key& k : keys_)
-            grouped_[at[k.head >> 56]++] = k;
-        for (size_t b = 0; b + 1 < starts.size(); ++b)
-            std::sort(grouped_.data() + starts[b], grouped_.data() + starts[b + 1], less);
+        for (const Range& r : ties_)
+            std::sort(keys_.data() + r.first, keys_.data() + r.first + r.count, less);
         order->resize(keys_.size());
         for (size_t i = 0; i < keys_.size(); ++i)
-            (*order)[i] = grouped_[i].hit;
+            (*order)[i] = keys_[i].hit;
     }
 
 private:
     static constexpr int kHead = 16;
+    struct Key {
+        // The first kHead weights, the first the highest byte; 0 past the key's end.
+        uint64_t head;
+        uint64_t head2;
+        uint32_t rest;    // where the weights after them start in rest_
+        uint16_t length;  // of the whole key; 0 until it is known
+        uint32_t hit;
+    };
+    // Keys in keys_ whose starts are all alike.
+    struct Range {
+        uint32_t first;
+        uint32_t count;
+    };
+
+    // Sorts the n keys at `keys` by their starts, through `spare`: past
+    // the weights all of them share, by the next one, counting, then each
+    // run of one weight the same way; a short run by comparing. Runs whose
+    // starts are all alike are left to sort() in ties_.
+    void radix(Key* keys, Key* spare, size_t n)
+    {
+        constexpr size_t kShort = 32;
+        auto tie = [&](Key* first, size_t count) {
+            ties_.push_back({static_cast<uint32_t>(first - keys_.data()), static_cast<uint32_t>(count)});
+        };
+        if (n < kShort) {
+            std::sort(keys, keys + n, [](const Key& a, const Key& b) {
+                return a.head != b.head ? a.head < b.head : a.head2 < b.head2;
+            });
+            for (size_t i = 0, j = 0; i < n; i = j) {
+                for (j = i + 1; j < n && keys[j].head == keys[i].head && keys[j].head2 == keys[i].head2;)
+                    ++j;
+                if (j - i > 1)
+                    tie(keys + i, j - i);
+            }
+            return;
+        }
+        uint64_t differ = 0, differ2 = 0;
+        for (size_t i = 1; i < n; ++i) {
+            differ |= keys[i].head ^ keys[0].head;
+            differ2 |= keys[i].head2 ^ keys[0].head2;
+        }
+        if (differ == 0 && differ2 == 0) {
+            tie(keys, n);
+            return;
+        }
+        const bool second = differ == 0;
+        const int shift = 56 - __builtin_clzll(second ? differ2 : differ) / 8 * 8;
+        auto weight = [&](const Key& k) { return ((second ? k.head2 : k.head) >> shift) & 0xFF; };
+        std::array<uint32_t, 257> starts{};
+        for (size_t i = 0; i < n; ++i)
+            ++starts[weight(keys[i]) + 1];
+        for (size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        std::array<uint32_t, 256> at;
+        std::copy(starts.begin(), starts.end() - 1, at.begin());
+        for (size_t i = 0; i < n; ++i)
+            spare[at[weight(keys[i])]++] = keys[i];
+        std::copy(spare, spare + n, keys);
+        for (size_t b = 0; b + 1 < starts.size(); ++b)
+            if (starts[b + 1] - starts[b] > 1)
+                radix(keys + starts[b], spare + starts[b], starts[b + 1] - starts[b]);
+    }
+
     static uint64_t bigEndian(const uint8_t* bytes)
     {
         uint64_t v = 0;
@@ -818,17 +900,12 @@ private:
             v = v << 8 | bytes[i];
         return v;
     }
-    struct Key {
-        // The first kHead weights, the first the highest byte; 0 past the key's end.
-        uint64_t head;
-        uint64_t head2;
-        uint32_t rest;  // where the weights after them start in rest_
-        uint16_t length;
-        uint32_t hit;
-    };
+
     Grown<Key> keys_;
-    Grown<Key> grouped_;
+    Grown<Key> spare_;
     Grown<uint8_t> rest_;
+    Grown<Range> ties_;
+    Grown<uint32_t> needed_;  // keys whose rest is to be made
 };
 
 // What a line needs of a hit, in a few bytes rather than the whole
@@ -915,18 +992,12 @@ int listEntries(const Context& ctx, const ListOptions& options)
     // to six characters, the title.
     auto format = [&](const Category& k, Lane& lane, Grown<char>& out) {
         const char* base = lane.hits.data();
-        const TitleOrder& titleOrder = TitleOrder::instance();
-        if (options.csv) {
-            lane.keySort.sort(&lane.order,
-                              [&](uint32_t a, uint32_t b) { return titleOrder.compare(base + a, base + b); });
-        } else {
-            lane.keySort.sort(&lane.order, [&](uint32_t a, uint32_t b) {
-                char x[kTitleFieldWidth], y[kTitleFieldWidth];
-                LineHit::field(base + a, x);
-                LineHit::field(base + b, y);
-                return titleOrder.compare(x, y);
+        if (options.csv)
+            lane.keySort.sort(&lane.order, base, [&](uint32_t hit, char* field) {
+                std::copy(base + hit, base + hit + kTitleFieldWidth, field);
             });
-        }
+        else
+            lane.keySort.sort(&lane.order, base, [&](uint32_t hit, char* field) { LineHit::field(base + hit, field); });
         const std::vector<uint32_t>& order = lane.order;
         out.clear();
         const QByteArray prefix = k.name().leftJustified(width).toUtf8() + ' ';
@@ -935,9 +1006,9 @@ int listEntries(const Context& ctx, const ListOptions& options)
         for (size_t i = 0; i < order.size(); ++i) {
             // The hits are read in list order, here and there in the
             // buffer: the processor is asked for a few ahead meanwhile.
-            constexpr size_t kAhead = 8;
+            constexpr size_t kAhead = 16;
             if (i + kAhead < order.size())
-                __builtin_prefetch(base + order[i + kAhead]);
+                __builtin_prefetch(base + order[i + kAhead]), __builtin_prefetch(base + order[i + kAhead] + 63);
             const char* hit = base + order[i];
             if (options.csv) {
                 row.resize(0);
@@ -970,18 +1041,18 @@ int listEntries(const Context& ctx, const ListOptions& options)
         lane.hits.clear();
         lane.hits.reserve(
             most * (options.csv ? static_cast<size_t>(k.recordLength) : LineHit::kHead + kTitleGuess + kTagWidth));
-        lane.keySort.clear(most, kTitleGuess);
+        lane.keySort.clear(most);
         out.reserve(most * (options.csv ? 2 * static_cast<size_t>(k.recordLength) : 32 + kTitleGuess));
         auto take = [&](const char* rec) {
             const int number = readInt16(rec + li.number);
             if (number < options.numberFrom || number > options.numberTo)
                 return;
-            lane.keySort.add(rec, static_cast<uint32_t>(lane.hits.size()));
+            const auto n = static_cast<unsigned char>(trimmedLength(rec, kTitleWidth));
+            lane.keySort.add(rec, n, static_cast<uint32_t>(lane.hits.size()));
             if (options.csv) {
                 lane.hits.append(rec, static_cast<size_t>(k.recordLength));
                 return;
             }
-            const auto n = static_cast<unsigned char>(trimmedLength(rec, kTitleWidth));
             char* d = lane.hits.extend(LineHit::kHead + n + kTagWidth);
             writeInt16(d, static_cast<qint16>(number));
             d[2] = static_cast<char>(n);

@@ -279,6 +279,13 @@ int TitleOrder::compare(const char* a, const char* b) const
 
 int TitleOrder::primaryKey(const char* titleField, uint8_t* out) const
 {
+    bool whole = false;
+    return primaryKeyStart(titleField, static_cast<int>(trimmedLength(titleField, kTitleWidth)), out, kMaxKeyLength,
+                           &whole);
+}
+
+int TitleOrder::primaryKeyStart(const char* titleField, int titleLength, uint8_t* out, int most, bool* whole) const
+{
     const auto* t = reinterpret_cast<const unsigned char*>(titleField);
     int n = 0;
     auto put = [&](unsigned char b) {
@@ -290,12 +297,21 @@ int TitleOrder::primaryKey(const char* titleField, uint8_t* out) const
         for (int i = 0; i < w.count; ++i)
             out[n++] = w.primary[static_cast<size_t>(i)];
     };
-    const auto end = static_cast<int>(trimmedLength(titleField, kTitleWidth));
-    for (int i = 0; i < end; ++i)
+    *whole = false;
+    for (int i = 0; i < titleLength; ++i) {
+        if (n >= most)
+            return n;
         put(t[i]);
+    }
+    if (n >= most)
+        return n;
     out[n++] = 0;
-    for (int i = kTitleWidth; i < kTitleFieldWidth; ++i)
+    for (int i = kTitleWidth; i < kTitleFieldWidth; ++i) {
+        if (n >= most)
+            return n;
         put(t[i]);
+    }
+    *whole = true;
     return n;
 }
 
