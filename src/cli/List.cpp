@@ -930,10 +930,8 @@ struct LineHit {
 int listEntries(const Context& ctx, const ListOptions& options)
 {
     Catalogue cat(ctx.env, options.folder);
-    if (!openReadOnly(ctx, options.folder, &cat))
-        return kExitFailure;
-    const LooseMatcher matcher(options.text);
-    const bool anyText = options.anyText || matcher.matchesAll();
+    std::optional<LooseMatcher> matcher;  // made once the catalogue is open
+    bool anyText = options.anyText;
     int width = 0;
     for (const Category& c : CategoryTable())
         width = std::max(width, static_cast<int>(c.name().size()));
@@ -971,16 +969,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
         size_t count = 0;
         std::unique_ptr<Grown<char>> out;
     };
-    std::vector<Part> parts;
-    for (const Category& k : CategoryTable()) {
-        if (options.category >= 0 && options.category != k.panelIndex)
-            continue;
-        Part part;
-        part.k = &k;
-        part.slot = kFirstSlot + k.panelIndex;
-        part.opened = cat.openAndCount(k.panelIndex, part.slot);
-        parts.push_back(std::move(part));
-    }
+    std::vector<Part> parts;  // filled once the catalogue is open
     // One thread's buffers, kept from one category to the next: a line's
     // hit as a LineHit, a row's as its whole record.
     struct Lane {
@@ -1062,16 +1051,18 @@ int listEntries(const Context& ctx, const ListOptions& options)
         Status s;
         if (anyText) {
             s = cat.scanRecords(part.slot, records, [&](long long, const char* rec) { take(rec); });
-        } else if (!matcher.matchesNothing()) {
+        } else if (!matcher->matchesNothing()) {
             const TextFields fields(k);
             s = cat.scanRecordBlocks(part.slot, records, [&](long long, const char* block, qint64 count) {
-                matcher.scan(block, count, fields, [&](qsizetype r) { take(block + r * k.recordLength); });
+                matcher->scan(block, count, fields, [&](qsizetype r) { take(block + r * k.recordLength); });
             });
         }
         return {s, s.isOk() ? format(k, lane, out) : 0};
     };
 
     std::mutex mutex;
+    std::condition_variable begun;
+    bool ready = false;    // the parts are there to be taken, or stop is set
     size_t taken = 0;      // parts taken by a thread
     size_t turn = 0;       // the part whose output goes next
     bool writing = false;  // a thread is writing parts in turn
@@ -1130,17 +1121,61 @@ int listEntries(const Context& ctx, const ListOptions& options)
         }
     };
 
-    const QByteArray header = options.csv ? Exchange::headerRow() : QByteArray();
-    bool ok = write(header.constData(), header.size());
-    if (ok) {
-        const int threads = options.csv ? 1 : std::min<int>(Workers::forCores(2), static_cast<int>(parts.size()));
-        std::vector<std::thread> others;
-        for (int t = 1; t < threads; ++t)
-            others.emplace_back(work);
-        work();
+    // The other threads are started first, as a thread takes a while to
+    // start; the first makes the list order's tables meanwhile. They wait
+    // for the parts, which the catalogue's opening gives, and are let go on
+    // every way out of here.
+    std::vector<std::thread> others;
+    auto letGo = [&](bool go) {
+        {
+            const std::lock_guard lock(mutex);
+            stop = stop || !go;
+            ready = true;
+        }
+        begun.notify_all();
         for (std::thread& t : others)
             t.join();
+        others.clear();
+    };
+    struct OnReturn {
+        decltype(letGo)& release;
+        ~OnReturn() { release(false); }
+    } const onReturn{letGo};
+    const int threads = options.csv || options.category >= 0 ? 1 : Workers::forCores(2);
+    for (int t = 1; t < threads; ++t)
+        others.emplace_back([&] {
+            (void)TitleOrder::instance();
+            {
+                std::unique_lock lock(mutex);
+                begun.wait(lock, [&] { return ready; });
+            }
+            work();
+        });
+
+    if (!openReadOnly(ctx, options.folder, &cat))
+        return kExitFailure;
+    matcher.emplace(options.text);
+    anyText = anyText || matcher->matchesAll();
+    for (const Category& k : CategoryTable()) {
+        if (options.category >= 0 && options.category != k.panelIndex)
+            continue;
+        Part part;
+        part.k = &k;
+        part.slot = kFirstSlot + k.panelIndex;
+        part.opened = cat.openAndCount(k.panelIndex, part.slot);
+        parts.push_back(std::move(part));
     }
+    const QByteArray header = options.csv ? Exchange::headerRow() : QByteArray();
+    const bool ok = write(header.constData(), header.size());
+    if (ok) {
+        {
+            const std::lock_guard lock(mutex);
+            ready = true;
+        }
+        begun.notify_all();
+        work();
+    }
+    letGo(ok);
     for (const Part& part : parts)
         cat.CloseFile(part.slot);
     if (!ok || writeFailed)
