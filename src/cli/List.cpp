@@ -990,7 +990,10 @@ int listEntries(const Context& ctx, const ListOptions& options)
         const std::vector<uint32_t>& order = lane.order;
         out.clear();
         const QByteArray prefix = k.name().leftJustified(width).toUtf8() + ' ';
-        const size_t longestLine = static_cast<size_t>(prefix.size()) + 8 + 3 * kTitleWidth + 16 + 1;
+        // The prefix copied as a whole block, the bytes after it written over.
+        std::array<char, 32> start{};
+        std::copy_n(prefix.begin(), std::min<qsizetype>(prefix.size(), start.size()), start.begin());
+        const size_t longestLine = std::max<size_t>(start.size(), prefix.size()) + 8 + 3 * kTitleWidth + 16 + 1;
         QByteArray row;
         for (size_t i = 0; i < order.size(); ++i) {
             // The hits are read in list order, here and there in the
@@ -1005,12 +1008,23 @@ int listEntries(const Context& ctx, const ListOptions& options)
                 out.append(row.constData(), static_cast<size_t>(row.size()));
                 continue;
             }
-            char* d = std::copy(prefix.begin(), prefix.end(), out.extend(longestLine));
-            char number[8];
-            const char* end = std::to_chars(number, number + sizeof number, LineHit::number(hit)).ptr;
-            d = std::fill_n(d, std::max<qsizetype>(0, 6 - (end - number)), ' ');
-            d = std::copy(static_cast<const char*>(number), end, d);
-            d = std::fill_n(d, 2, ' ');
+            char* d = out.extend(longestLine);
+            if (prefix.size() <= static_cast<qsizetype>(start.size()))
+                std::memcpy(d, start.data(), start.size()), d += prefix.size();
+            else
+                d = std::copy(prefix.begin(), prefix.end(), d);
+            // The number right-aligned in six characters, two blanks after.
+            char number[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+            const int n = LineHit::number(hit);
+            auto u = static_cast<unsigned>(n < 0 ? -n : n);
+            int at = 5;
+            do {
+                number[at--] = static_cast<char>('0' + u % 10);
+                u /= 10;
+            } while (u != 0);
+            if (n < 0)
+                number[at] = '-';
+            d = std::copy(number, number + sizeof number, d);
             d = writeShown(d, LineHit::title(hit), LineHit::titleLength(hit));
             *d++ = '\n';
             out.setEnd(d);
