@@ -878,17 +878,25 @@ private:
         const bool second = differ == 0;
         const int shift = 56 - __builtin_clzll(second ? differ2 : differ) / 8 * 8;
         auto weight = [&](const Key& k) { return ((second ? k.head2 : k.head) >> shift) & 0xFF; };
-        std::array<uint32_t, 257> starts{};
-        for (size_t i = 0; i < n; ++i)
-            ++starts[weight(keys[i]) + 1];
-        for (size_t b = 1; b < starts.size(); ++b)
+        // Counted, then placed; only the weights between the lowest and the
+        // highest present are gone through.
+        std::array<uint32_t, 257> starts;
+        uint64_t lowest = 255, highest = 0;
+        std::fill(starts.begin(), starts.end(), 0);
+        for (size_t i = 0; i < n; ++i) {
+            const uint64_t w = weight(keys[i]);
+            ++starts[w + 1];
+            lowest = std::min(lowest, w);
+            highest = std::max(highest, w);
+        }
+        for (uint64_t b = lowest + 1; b <= highest + 1; ++b)
             starts[b] += starts[b - 1];
         std::array<uint32_t, 256> at;
-        std::copy(starts.begin(), starts.end() - 1, at.begin());
+        std::copy(starts.begin() + lowest, starts.begin() + highest + 1, at.begin() + lowest);
         for (size_t i = 0; i < n; ++i)
             spare[at[weight(keys[i])]++] = keys[i];
         std::copy(spare, spare + n, keys);
-        for (size_t b = 0; b + 1 < starts.size(); ++b)
+        for (uint64_t b = lowest; b <= highest; ++b)
             if (starts[b + 1] - starts[b] > 1)
                 radix(keys + starts[b], spare + starts[b], starts[b + 1] - starts[b]);
     }

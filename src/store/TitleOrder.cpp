@@ -287,7 +287,30 @@ int TitleOrder::primaryKey(const char* titleField, uint8_t* out) const
 int TitleOrder::primaryKeyStart(const char* titleField, int titleLength, uint8_t* out, int most, bool* whole) const
 {
     const auto* t = reinterpret_cast<const unsigned char*>(titleField);
+    *whole = false;
+    // Nearly every character of a title and a tag is one letter: the
+    // weights of a run of them straight from the table, false when one is
+    // not (then the whole key is read the long way).
     int n = 0;
+    auto letters = [&](int from, int count) {
+        uint8_t all = 0xFF;
+        for (int i = 0; i < count; ++i) {
+            out[n + i] = letter_[t[from + i]];
+            all &= out[n + i] != 0 ? 0xFF : 0;
+        }
+        n += count;
+        return all != 0;
+    };
+    if (letters(0, std::min(titleLength, most))) {
+        if (n == most)
+            return n;
+        out[n++] = 0;
+        if (letters(kTitleWidth, std::min(kTagWidth, most - n))) {
+            *whole = n - titleLength - 1 == kTagWidth;
+            return n;
+        }
+    }
+    n = 0;
     auto put = [&](unsigned char b) {
         if (const uint8_t letter = letter_[b]) {
             out[n++] = letter;
@@ -297,7 +320,6 @@ int TitleOrder::primaryKeyStart(const char* titleField, int titleLength, uint8_t
         for (int i = 0; i < w.count; ++i)
             out[n++] = w.primary[static_cast<size_t>(i)];
     };
-    *whole = false;
     for (int i = 0; i < titleLength; ++i) {
         if (n >= most)
             return n;

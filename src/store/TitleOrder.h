@@ -57,8 +57,8 @@ public:
     int primaryKey(const char* titleField, uint8_t* out) const;
     // The start of that key, for a title of `titleLength` bytes without its
     // filling: at least `most` weights of it, or all of it when it is
-    // shorter, and *whole tells which. `out` has room for most +
-    // kMaxWeights bytes; returns how many were written.
+    // shorter; *whole is set only when they are all of it. `out` has room
+    // for most + kMaxWeights bytes; returns how many were written.
     int primaryKeyStart(const char* titleField, int titleLength, uint8_t* out, int most, bool* whole) const;
 
     // The primary weights of the character a byte stands for, written to

@@ -417,6 +417,21 @@ TEST(TitleOrderRules, KeysOrderAsCompareDoes)
     for (const QByteArray& f : fields) {
         uint8_t key[TitleOrder::kMaxKeyLength];
         keys.emplace_back(key, key + order.primaryKey(f.constData(), key));
+        // Its start, as a sort makes it first: the key's first weights, all
+        // of them where the key is shorter.
+        for (const int most : {1, 16, 40}) {
+            uint8_t start[40 + TitleOrder::kMaxWeights];
+            bool whole = false;
+            const auto length = static_cast<int>(trimmedLength(f.constData(), kTitleWidth));
+            const int n = order.primaryKeyStart(f.constData(), length, start, most, &whole);
+            const auto& k = keys.back();
+            ASSERT_LE(n, static_cast<int>(k.size())) << f.toHex(' ').toStdString();
+            EXPECT_TRUE(std::equal(start, start + n, k.begin())) << f.toHex(' ').toStdString();
+            EXPECT_GE(n, std::min(most, static_cast<int>(k.size())));
+            if (whole || n < most) {
+                EXPECT_TRUE(whole && n == static_cast<int>(k.size())) << f.toHex(' ').toStdString();
+            }
+        }
     }
     int wrong = 0, decided = 0;
     for (size_t i = 0; i < fields.size() && wrong < 10; ++i)
