@@ -766,8 +766,7 @@ public:
         bool whole = false;
         const int n = TitleOrder::instance().primaryKeyStart(titleField, titleLength, key, kHead, &whole);
         std::fill(key + std::min(n, kHead), key + kHead, 0);
-        keys_.push_back(
-            {bigEndian(key), bigEndian(key + 8), 0, static_cast<uint16_t>(whole && n <= kHead ? n : 0), hit});
+        keys_.push_back({bigEndian(key), bigEndian(key + 8), hit, static_cast<uint16_t>(whole && n <= kHead ? n : 0)});
     }
 
     // The hits in list order. The hit numbered h starts at base + h;
@@ -780,33 +779,32 @@ public:
         ties_.clear();
         spare_.resize(keys_.size());
         radix(keys_.data(), spare_.data(), keys_.size());
-        // The rests of the keys that need them, in one pass, the hits'
-        // bytes asked for a few ahead: they are all over the buffer by now.
-        needed_.clear();
+        // The runs of keys whose starts tie, as whole keys: the rests of
+        // those that need them made in one pass, the hits' bytes asked for
+        // a few ahead, as they are all over the buffer by now.
+        whole_.clear();
         for (const Range& r : ties_)
             for (uint32_t i = r.first; i < r.first + r.count; ++i)
-                if (keys_[i].length == 0)
-                    needed_.push_back(i);
+                whole_.push_back({0, keys_[i].length, keys_[i].hit});
         constexpr size_t kAhead = 8;
-        for (size_t i = 0; i < needed_.size(); ++i) {
-            if (i + kAhead < needed_.size())
-                __builtin_prefetch(base + keys_[needed_[i + kAhead]].hit);
-            Key& k = keys_[needed_[i]];
+        for (size_t i = 0; i < whole_.size(); ++i) {
+            if (i + kAhead < whole_.size())
+                __builtin_prefetch(base + whole_[i + kAhead].hit);
+            Whole& w = whole_[i];
+            if (w.length != 0)
+                continue;
             char f[kTitleFieldWidth];
             uint8_t key[TitleOrder::kMaxKeyLength];
-            field(k.hit, f);
+            field(w.hit, f);
             const int length = titleOrder.primaryKey(f, key);
-            k.rest = static_cast<uint32_t>(rest_.size());
-            k.length = static_cast<uint16_t>(length);
+            w.rest = static_cast<uint32_t>(rest_.size());
+            w.length = static_cast<uint16_t>(length);
             rest_.append(key + kHead, static_cast<size_t>(std::max(length - kHead, 0)));
         }
-        // Then each run of equal starts on the whole comparison.
+        // Then each run on the whole comparison, its first kHead weights
+        // being alike.
         const uint8_t* rest = rest_.data();
-        auto less = [&](const Key& a, const Key& b) {
-            if (a.head != b.head)
-                return a.head < b.head;
-            if (a.head2 != b.head2)
-                return a.head2 < b.head2;
+        auto less = [&](const Whole& a, const Whole& b) {
             const int common = std::min(a.length, b.length) - kHead;
             if (common > 0) {
                 const int c = std::memcmp(rest + a.rest, rest + b.rest, static_cast<size_t>(common));
@@ -821,8 +819,13 @@ public:
             const int c = titleOrder.compare(x, y);
             return c != 0 ? c < 0 : a.hit < b.hit;
         };
-        for (const Range& r : ties_)
-            std::sort(keys_.data() + r.first, keys_.data() + r.first + r.count, less);
+        Whole* run = whole_.data();
+        for (const Range& r : ties_) {
+            std::sort(run, run + r.count, less);
+            for (uint32_t i = 0; i < r.count; ++i)
+                keys_[r.first + i].hit = run[i].hit;
+            run += r.count;
+        }
         order->resize(keys_.size());
         for (size_t i = 0; i < keys_.size(); ++i)
             (*order)[i] = keys_[i].hit;
@@ -834,8 +837,14 @@ private:
         // The first kHead weights, the first the highest byte; 0 past the key's end.
         uint64_t head;
         uint64_t head2;
-        uint32_t rest;    // where the weights after them start in rest_
-        uint16_t length;  // of the whole key; 0 until it is known
+        uint32_t hit;
+        uint16_t length;  // of the whole key, when that is kHead weights or fewer; else 0
+    };
+    static_assert(sizeof(Key) == 24);
+    // A key whose start ties with others', whole.
+    struct Whole {
+        uint32_t rest;  // where its weights after the first kHead start in rest_
+        uint16_t length;
         uint32_t hit;
     };
     // Keys in keys_ whose starts are all alike.
@@ -913,7 +922,7 @@ private:
     Grown<Key> spare_;
     Grown<uint8_t> rest_;
     Grown<Range> ties_;
-    Grown<uint32_t> needed_;  // keys whose rest is to be made
+    Grown<Whole> whole_;
 };
 
 // What a line needs of a hit, in a few bytes rather than the whole
