@@ -70,16 +70,16 @@ QString column(int c, Layout layout)
 
 // The first few of n parts of a list, then how many more ("e 3 altre", in
 // the words `one` / `many`): a message names at most ten of them.
+constexpr size_t kFewShown = 10;
 template <typename Part>
 QString fewOf(size_t n, Part part, const char* one, const char* many)
 {
-    constexpr size_t kShown = 10;
     QStringList parts;
-    for (size_t i = 0; i < n && i < kShown; ++i)
+    for (size_t i = 0; i < n && i < kFewShown; ++i)
         parts << part(i);
     QString text = parts.join(QStringLiteral(", "));
-    if (n > kShown)
-        text += QStringLiteral(" e %1").arg(counted(static_cast<long long>(n - kShown), one, many));
+    if (n > kFewShown)
+        text += QStringLiteral(" e %1").arg(counted(static_cast<long long>(n - kFewShown), one, many));
     return text;
 }
 
@@ -502,7 +502,10 @@ public:
     };
 
     std::vector<Problem> problems;
+    // The first few rows identical to a present entry (as many as a message
+    // names), and how many there are in all.
     std::vector<Duplicate> duplicates;
+    long long duplicateCount = 0;
     // Text cells holding a spreadsheet's error value, by line (see RowResult).
     std::vector<Problem> errorValues;
     std::array<long long, kCategoryCount> adding{};
@@ -687,7 +690,9 @@ private:
         if (!existing_[c].isEmpty() && how.good) {
             const auto it = existing_[c].constFind(how.key ? *how.key : Exchange::entryKey(record, len));
             if (it != existing_[c].constEnd()) {
-                duplicates.push_back({line, cat, *it});
+                if (duplicates.size() < kFewShown)
+                    duplicates.push_back({line, cat, *it});
+                ++duplicateCount;
                 if (skipDuplicates_)
                     return Status::ok();
             }
@@ -780,30 +785,50 @@ private:
         Status s;
         if (!staging_) {
             s = cat_.measureCategory(c, &present[k]);
+            if (s.isOk() && present[k] > 0)
+                s = readEntries(c);
         } else {
-            s = cat_.beginRewrite(c, {});
+            // The present records are seen as they are copied.
+            const int len = category(c).recordLength;
+            presentKeys_.clear();
+            Catalogue::RewriteOptions options;
+            options.copied = [&](long long, const char* records, qint64 count) {
+                for (qint64 i = 0; i < count; ++i)
+                    presentKeys_.push_back(Exchange::entryKey(records + i * len, len));
+            };
+            s = cat_.beginRewrite(c, options);
             present[k] = cat_.stagedRecords(c);
+            if (s.isOk())
+                keep(c, presentKeys_);
         }
-        if (s.isOk() && present[k] > 0)
-            s = readEntries(c);
         keyed_[k].store(!existing_[k].isEmpty(), std::memory_order_relaxed);
         return s;
     }
     Status readEntries(int c)
     {
         const Category& k = category(c);
-        auto& keys = existing_[static_cast<size_t>(c)];
+        presentKeys_.clear();
         Status s = cat_.openAndCount(c, Catalogue::kSearchSlot);
-        if (s.isOk()) {
-            keys.reserve(cat_.fileRecords(c));
-            s = cat_.scanRecords(Catalogue::kSearchSlot, cat_.fileRecords(c), [&](long long i, const char* record) {
-                long long& first = keys[Exchange::entryKey(record, k.recordLength)];
-                if (first == 0)
-                    first = i + 1;
+        if (s.isOk())
+            s = cat_.scanRecords(Catalogue::kSearchSlot, cat_.fileRecords(c), [&](long long, const char* record) {
+                presentKeys_.push_back(Exchange::entryKey(record, k.recordLength));
             });
-        }
         cat_.CloseFile(Catalogue::kSearchSlot);
+        if (s.isOk())
+            keep(c, presentKeys_);
         return s;
+    }
+    // The present entries' keys, in file order, with the number of the
+    // first entry of each.
+    void keep(int c, const std::vector<Exchange::EntryKey>& keys)
+    {
+        auto& existing = existing_[static_cast<size_t>(c)];
+        existing.reserve(static_cast<qsizetype>(keys.size()));
+        for (size_t i = 0; i < keys.size(); ++i) {
+            long long& first = existing[keys[i]];
+            if (first == 0)
+                first = static_cast<long long>(i) + 1;
+        }
     }
 
     Catalogue& cat_;
@@ -816,6 +841,7 @@ private:
     std::array<long long, kCategoryCount> firstOver{};  // the line of the first row that does not fit
     // Each present entry's key and record number (the first, when it repeats).
     std::array<QHash<Exchange::EntryKey, long long>, kCategoryCount> existing_;
+    std::vector<Exchange::EntryKey> presentKeys_;  // one category's, in file order, while it is read
     std::array<Block, kCategoryCount> blocks_;
     Run run_;
     // Categories whose present entries a row is compared with: the workers
@@ -828,10 +854,11 @@ private:
 };
 
 // "riga 3 (Review, come l'elemento 1)", at most a few, then how many more.
-QString duplicateList(const std::vector<Pass::Duplicate>& all)
+// `all` holds the first of `count`.
+QString duplicateList(const std::vector<Pass::Duplicate>& all, long long count)
 {
     return fewOf(
-        all.size(),
+        static_cast<size_t>(count),
         [&](size_t i) {
             return QStringLiteral("riga %1 (%2, come l'elemento %3)")
                 .arg(all[i].line)
@@ -955,7 +982,7 @@ int importRows(const Context& ctx, const ImportOptions& options)
         print(ctx.err, text);
         return kExitProblems;
     }
-    const long long skipped = options.skipDuplicates ? static_cast<long long>(pass->duplicates.size()) : 0;
+    const long long skipped = options.skipDuplicates ? pass->duplicateCount : 0;
     const long long taken = pass->rows - skipped;
     QString report = how;
     if (pass->blankRows > 0)
@@ -973,17 +1000,18 @@ int importRows(const Context& ctx, const ImportOptions& options)
                            ? Wording::agreeing(n, "Si importerebbe così com'è", "Si importerebbero così come sono")
                            : Wording::agreeing(n, "Importata così com'è", "Importate così come sono")));
     }
-    if (!pass->duplicates.empty()) {
-        const long long n = static_cast<long long>(pass->duplicates.size());
+    if (pass->duplicateCount > 0) {
+        const long long n = pass->duplicateCount;
         if (options.skipDuplicates)
             report += QStringLiteral("%1 %2 a elementi già nella sezione, %3 fuori: %4.\n")
                           .arg(counted(n, "riga", "righe"), Wording::agreeing(n, "uguale", "uguali"),
-                               Wording::agreeing(n, "lasciata", "lasciate"), duplicateList(pass->duplicates));
+                               Wording::agreeing(n, "lasciata", "lasciate"),
+                               duplicateList(pass->duplicates, pass->duplicateCount));
         else
             print(ctx.err, QStringLiteral("Attenzione: %1 %2 a elementi già nella sezione: %3. %4 comunque; "
                                           "--skip-duplicates %5 lascia fuori.\n")
                                .arg(counted(n, "riga", "righe"), Wording::agreeing(n, "è uguale", "sono uguali"),
-                                    duplicateList(pass->duplicates),
+                                    duplicateList(pass->duplicates, pass->duplicateCount),
                                     options.dryRun ? Wording::agreeing(n, "Si importerebbe", "Si importerebbero")
                                                    : Wording::agreeing(n, "Importata", "Importate"),
                                     Wording::agreeing(n, "la", "le")));

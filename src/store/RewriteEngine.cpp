@@ -69,6 +69,8 @@ Status RewriteEngine::copyRecords(int cat, File* src, long long total, const Opt
             return s;
         if (got != want * len)
             return Status::failure(Status::Code::Corrupt, Status::Kind::FileShrank);
+        if (options.copied)
+            options.copied(first, in.get(), want);
         if (!changes) {
             s = st->file->writeAndStartFlush(in.get(), got);
             if (!s.isOk())

@@ -40,6 +40,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -51,6 +52,10 @@ public:
         bool renumberTags = false;     // each record's tag set to its position
         bool keepPartialTail = false;  // a partial record at the end is kept (then nothing can be added)
         long long dropRecord = -1;     // this record (from 0) is left out
+        // Shown each block of whole records as it is copied (count records
+        // from the first of the file, numbered from 0), so that a caller who
+        // wants to know what the category holds needs no second reading.
+        std::function<void(long long first, const char* records, qint64 count)> copied = {};
     };
 
     // `env` and `files` must outlive the engine.
