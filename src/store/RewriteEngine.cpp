@@ -55,6 +55,8 @@ Status RewriteEngine::copyRecords(int cat, File* src, long long total, const Opt
     const int len = category(cat).recordLength;
     const qint64 per = recordsPerBlock(len);
     const bool changes = options.dropRecord >= 0 || options.renumberTags;
+    if (!changes && !options.keepPartialTail && total * len > kBlockBytes)
+        return copyBehind(cat, src, total, options, st);
     // Not cleared first: every byte written was read from the file. A
     // second buffer only where records change on the way.
     const auto size = static_cast<size_t>(std::min<qint64>(per, std::max<long long>(total, 1)) * len);
@@ -94,6 +96,41 @@ Status RewriteEngine::copyRecords(int cat, File* src, long long total, const Opt
         pos += kept;
     }
     st->records = pos;
+    return Status::ok();
+}
+
+Status RewriteEngine::copyBehind(int cat, File* src, long long total, const Options& options, Staged* st)
+{
+    // Each block read straight into a writer's buffer, which writes it
+    // while the next is read.
+    const int len = category(cat).recordLength;
+    const qint64 per = recordsPerBlock(len);
+    if (!behind_)
+        behind_ = std::make_unique<WriteBehind>(kBuffers, kBlockBytes);
+    Status s = behind_->failure();
+    for (long long first = 0; s.isOk() && first < total; first += per) {
+        const qint64 want = std::min<qint64>(per, total - first);
+        char* const buffer = behind_->take();
+        qint64 got = 0;
+        s = src->readAt(first * len, buffer, want * len, &got);
+        if (s.isOk() && got != want * len)
+            s = Status::failure(Status::Code::Corrupt, Status::Kind::FileShrank);
+        if (!s.isOk()) {
+            behind_->putBack(buffer);
+            break;
+        }
+        if (options.copied)
+            options.copied(first, buffer, want);
+        behind_->write(st->file.get(), buffer, got);
+        s = behind_->failure();
+    }
+    if (!s.isOk()) {
+        // The temporary file goes with the caller's `st`: nothing may be
+        // writing it then.
+        (void)behind_->finish();
+        return s;
+    }
+    st->records = total;
     return Status::ok();
 }
 

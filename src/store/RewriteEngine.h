@@ -141,6 +141,9 @@ private:
     // Copies the first `total` records of src into the staged file, leaving
     // out options.dropRecord, tags renumbered when asked.
     Status copyRecords(int cat, File* src, long long total, const Options& options, Staged* st);
+    // The same for a copy of more than a block that changes nothing: the
+    // writer writes each block while the next is read.
+    Status copyBehind(int cat, File* src, long long total, const Options& options, Staged* st);
 
     Status writeRecord(const Journal::Operation& op);
     Status applyWrites();

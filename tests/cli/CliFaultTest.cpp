@@ -165,12 +165,15 @@ TEST(CliFaults, ImportIntoAFolderWithoutCatalogue)
     }
 }
 
-// Rows for megabytes of records: past the first, the store writes them on
-// its writer thread. A failure of any write, write-back or flush there
-// fails the import with the failure's own words, and nothing changes.
+// Rows for megabytes of records, into a category of more than a megabyte:
+// past the first block, the store writes them on its writer thread, and the
+// present records as it copies them. A failure of any read, write,
+// write-back or flush fails the import with the failure's own words, and
+// nothing changes.
 TEST(CliFaults, ImportWrittenBehindFailsWholeOnAnyWriteOrFlush)
 {
-    const QByteArray review = records(kReview, 3);
+    constexpr int kPresent = 1000;
+    const QByteArray review = records(kReview, kPresent);
     QByteArray csv = "category,title,number,vote,publisher,note,flag\r\n";
     for (int i = 0; i < 2500; ++i)
         csv += "Review,Voce " + QByteArray::number(i) + ",1,2,Casa," + QByteArray(300, 'n') + ",no\r\n";
@@ -181,11 +184,20 @@ TEST(CliFaults, ImportWrittenBehindFailsWholeOnAnyWriteOrFlush)
             f.write(csv);
     };
     const QStringList args{"import", "in.csv"};
+    QByteArray imported;
+    {
+        TestDir dir;
+        lay(dir);
+        ASSERT_EQ(runCli(args).code, 0);
+        imported = dir.readData("Review.dat");
+        ASSERT_EQ(imported.size(), (kPresent + 2500) * 1256);
+    }
     const std::vector<const char*> steps = cleanSteps(args, lay);
     int failed = 0;
     for (long long n = 1; n <= static_cast<long long>(steps.size()); ++n) {
         const char* what = steps[static_cast<size_t>(n - 1)];
-        if (std::strcmp(what, "write") != 0 && std::strcmp(what, "writeback") != 0 && std::strcmp(what, "sync") != 0)
+        if (std::strcmp(what, "read") != 0 && std::strcmp(what, "write") != 0 && std::strcmp(what, "writeback") != 0 &&
+            std::strcmp(what, "sync") != 0)
             continue;
         const std::string where = std::to_string(n) + " " + what;
         TestDir dir;
@@ -199,7 +211,7 @@ TEST(CliFaults, ImportWrittenBehindFailsWholeOnAnyWriteOrFlush)
         });
         ASSERT_EQ(r.signal, 0) << where;
         if (r.code == Cli::kExitOk) {
-            EXPECT_EQ(dir.readData("Review.dat").size(), (3 + 2500) * 1256) << where;
+            EXPECT_EQ(dir.readData("Review.dat"), imported) << where;
             continue;  // the failure hit a step after the renames that the import gets past
         }
         ++failed;
