@@ -3,6 +3,7 @@
 // ever created or changed.
 #include "Commands.h"
 #include "Exchange.h"
+#include "Workers.h"
 
 #include "store/Codepage.h"
 #include "store/Record.h"
@@ -12,7 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace Cli {
@@ -26,6 +30,7 @@ class Writer {
 public:
     explicit Writer(Sink* sink) : sink_(sink) { buffer_.reserve(2 * kFlushBytes); }
     QByteArray& buffer() { return buffer_; }
+    Sink* sink() const { return sink_; }
     Status flushIfFull() { return buffer_.size() >= kFlushBytes ? flush() : Status::ok(); }
     Status flush()
     {
@@ -39,24 +44,91 @@ private:
     QByteArray buffer_;
 };
 
+// The rows are made by two threads a piece at a time, each piece about a
+// megabyte of one category's records: a thread takes the next piece not
+// taken, makes its rows into a buffer of its own and, when its turn comes,
+// writes them itself, while they are still in its cache. The first failure,
+// of a category's opening or reading or of a write, ends the export after
+// what came before it.
 Status writeCsv(Catalogue& cat, const std::vector<int>& cats, Writer& w)
 {
     w.buffer() += Exchange::headerRow();
+    Status s = w.flush();
+    if (!s.isOk())
+        return s;
+    constexpr int kFirstSlot = 100;
+    constexpr qint64 kPieceBytes = 1 << 20;
+    struct Piece {
+        int cat = 0;
+        long long from = 0;
+        long long to = 0;
+        Status opened;  // of its category, on its first piece
+    };
+    std::vector<Piece> pieces;
     for (const int c : cats) {
-        Status s = cat.openAndCount(c, Catalogue::kShownSlot);
-        Status written;
-        if (s.isOk())
-            s = cat.scanRecords(Catalogue::kShownSlot, cat.fileRecords(c), [&](long long, const char* record) {
-                Exchange::appendRow(w.buffer(), c, record);
-                if (written.isOk())
-                    written = w.flushIfFull();
-            });
-        if (s.isOk())
-            s = written;
-        if (!s.isOk())
-            return s;
+        const Status opened = cat.openAndCount(c, kFirstSlot + c);
+        const long long records = opened.isOk() ? cat.fileRecords(c) : 0;
+        const long long per = std::max<long long>(1, kPieceBytes / category(c).recordLength);
+        pieces.push_back({c, 0, std::min(per, records), opened});
+        for (long long from = per; from < records; from += per)
+            pieces.push_back({c, from, std::min(from + per, records), Status::ok()});
     }
-    return w.flush();
+
+    std::mutex mutex;
+    std::condition_variable turnCame;
+    size_t taken = 0;  // pieces taken by a thread
+    size_t turn = 0;   // the piece whose rows go next
+    bool stop = false;
+    Status failure;
+    auto work = [&] {
+        QByteArray rows;
+        for (;;) {
+            size_t p = 0;
+            {
+                const std::lock_guard lock(mutex);
+                if (stop || taken == pieces.size())
+                    return;
+                p = taken++;
+            }
+            const Piece& piece = pieces[p];
+            rows.resize(0);
+            Status made = piece.opened;
+            if (made.isOk())
+                made = cat.scanRecordBlocks(
+                    kFirstSlot + piece.cat, piece.to,
+                    [&](long long, const char* records, qint64 count) {
+                        const int len = category(piece.cat).recordLength;
+                        for (qint64 i = 0; i < count; ++i)
+                            Exchange::appendRow(rows, piece.cat, records + i * len);
+                    },
+                    piece.from);
+            std::unique_lock lock(mutex);
+            turnCame.wait(lock, [&] { return stop || turn == p; });
+            if (stop)
+                return;
+            // The only thread whose turn it is: the others wait, or make
+            // their own rows meanwhile.
+            lock.unlock();
+            for (qsizetype at = 0; made.isOk() && at < rows.size(); at += kFlushBytes)
+                made = w.sink()->write(rows.constData() + at, std::min(kFlushBytes, rows.size() - at));
+            lock.lock();
+            ++turn;
+            if (!made.isOk()) {
+                failure = made;
+                stop = true;
+            }
+            turnCame.notify_all();
+        }
+    };
+    std::vector<std::thread> others;
+    for (int t = 1; t < Workers::forCores(2); ++t)
+        others.emplace_back(work);
+    work();
+    for (std::thread& t : others)
+        t.join();
+    for (const int c : cats)
+        cat.CloseFile(kFirstSlot + c);
+    return failure;
 }
 
 // ---- HTML ----

@@ -290,7 +290,7 @@ Status Catalogue::scanRecords(int n, long long count, const RecordVisitor& fn)
     });
 }
 
-Status Catalogue::scanRecordBlocks(int n, long long count, const BlockVisitor& fn)
+Status Catalogue::scanRecordBlocks(int n, long long count, const BlockVisitor& fn, long long from)
 {
     Slot* sl = slot(n);
     if (!sl)
@@ -301,10 +301,10 @@ Status Catalogue::scanRecordBlocks(int n, long long count, const BlockVisitor& f
     // nor the reads from it straddle lines more than they must.
     // Not cleared first: every byte looked at was read from the file.
     constexpr size_t kLine = 64;
-    const size_t size = static_cast<size_t>(std::min<qint64>(per, std::max<long long>(count, 1)) * len) + kLine;
+    const size_t size = static_cast<size_t>(std::min<qint64>(per, std::max<long long>(count - from, 1)) * len) + kLine;
     const std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size);
     char* const block = bytes.get() + (kLine - reinterpret_cast<uintptr_t>(bytes.get()) % kLine) % kLine;
-    for (long long first = 0; first < count; first += per) {
+    for (long long first = from; first < count; first += per) {
         const qint64 want = std::min<qint64>(per, count - first);
         qint64 got = 0;
         Status s = sl->file->readAt(first * len, block, want * len, &got);

@@ -182,12 +182,13 @@ public:
     // The same for whole records: fn gets the record's recordLength bytes.
     using RecordVisitor = std::function<void(long long index, const char* record)>;
     Status scanRecords(int slot, long long count, const RecordVisitor& fn);
-    // The same a block at a time: fn gets `records` whole records, one after
-    // the other, the first of them record `first` (from 0).
-    // Several threads may scan at once, each its own slot, while no slot is
-    // opened or closed.
+    // The same a block at a time, for the records from `from` up to
+    // `count`: fn gets `records` whole records, one after the other, the
+    // first of them record `first` (from 0). Several threads may scan at
+    // once, one slot or several (a scan only reads), while no slot is opened
+    // or closed.
     using BlockVisitor = std::function<void(long long first, const char* records, qint64 count)>;
-    Status scanRecordBlocks(int slot, long long count, const BlockVisitor& fn);
+    Status scanRecordBlocks(int slot, long long count, const BlockVisitor& fn, long long from = 0);
     // The length in bytes of the file in the slot, a partial record included.
     Status fileSize(int slot, qint64* bytes);
 
