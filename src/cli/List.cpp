@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -705,19 +704,7 @@ public:
     {
         return data_ + size_;
     }
-    const T* begin() const
-    {
-        return data_;
-    }
-    const T* end() const
-    {
-        return data_ + size_;
-    }
     T* data()
-    {
-        return data_;
-    }
-    const T* data() const
     {
         return data_;
     }
@@ -947,8 +934,10 @@ struct LineHit {
 int listEntries(const Context& ctx, const ListOptions& options)
 {
     Catalogue cat(ctx.env, options.folder);
-    std::optional<LooseMatcher> matcher;  // made once the catalogue is open
-    bool anyText = options.anyText;
+    if (!openReadOnly(ctx, options.folder, &cat))
+        return kExitFailure;
+    const LooseMatcher matcher(options.text);
+    const bool anyText = options.anyText || matcher.matchesAll();
     int width = 0;
     for (const Category& c : CategoryTable())
         width = std::max(width, static_cast<int>(c.name().size()));
@@ -986,7 +975,16 @@ int listEntries(const Context& ctx, const ListOptions& options)
         size_t count = 0;
         std::unique_ptr<Grown<char>> out;
     };
-    std::vector<Part> parts;  // filled once the catalogue is open
+    std::vector<Part> parts;
+    for (const Category& k : CategoryTable()) {
+        if (options.category >= 0 && options.category != k.panelIndex)
+            continue;
+        Part part;
+        part.k = &k;
+        part.slot = kFirstSlot + k.panelIndex;
+        part.opened = cat.openAndCount(k.panelIndex, part.slot);
+        parts.push_back(std::move(part));
+    }
     // One thread's buffers, kept from one category to the next: a line's
     // hit as a LineHit, a row's as its whole record.
     struct Lane {
@@ -1007,10 +1005,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
         const std::vector<uint32_t>& order = lane.order;
         out.clear();
         const QByteArray prefix = k.name().leftJustified(width).toUtf8() + ' ';
-        // The prefix copied as a whole block, the bytes after it written over.
-        std::array<char, 32> start{};
-        std::copy_n(prefix.begin(), std::min<qsizetype>(prefix.size(), start.size()), start.begin());
-        const size_t longestLine = std::max<size_t>(start.size(), prefix.size()) + 8 + 3 * kTitleWidth + 16 + 1;
+        const size_t longestLine = static_cast<size_t>(prefix.size()) + 8 + 3 * kTitleWidth + 16 + 1;
         QByteArray row;
         for (size_t i = 0; i < order.size(); ++i) {
             // The hits are read in list order, here and there in the
@@ -1025,11 +1020,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
                 out.append(row.constData(), static_cast<size_t>(row.size()));
                 continue;
             }
-            char* d = out.extend(longestLine);
-            if (prefix.size() <= static_cast<qsizetype>(start.size()))
-                std::memcpy(d, start.data(), start.size()), d += prefix.size();
-            else
-                d = std::copy(prefix.begin(), prefix.end(), d);
+            char* d = std::copy(prefix.begin(), prefix.end(), out.extend(longestLine));
             // The number right-aligned in six characters, two blanks after.
             char number[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
             const int n = LineHit::number(hit);
@@ -1082,18 +1073,16 @@ int listEntries(const Context& ctx, const ListOptions& options)
         Status s;
         if (anyText) {
             s = cat.scanRecords(part.slot, records, [&](long long, const char* rec) { take(rec); });
-        } else if (!matcher->matchesNothing()) {
+        } else if (!matcher.matchesNothing()) {
             const TextFields fields(k);
             s = cat.scanRecordBlocks(part.slot, records, [&](long long, const char* block, qint64 count) {
-                matcher->scan(block, count, fields, [&](qsizetype r) { take(block + r * k.recordLength); });
+                matcher.scan(block, count, fields, [&](qsizetype r) { take(block + r * k.recordLength); });
             });
         }
         return {s, s.isOk() ? format(k, lane, out) : 0};
     };
 
     std::mutex mutex;
-    std::condition_variable begun;
-    bool ready = false;    // the parts are there to be taken, or stop is set
     size_t taken = 0;      // parts taken by a thread
     size_t turn = 0;       // the part whose output goes next
     bool writing = false;  // a thread is writing parts in turn
@@ -1152,61 +1141,17 @@ int listEntries(const Context& ctx, const ListOptions& options)
         }
     };
 
-    // The other threads are started first, as a thread takes a while to
-    // start; the first makes the list order's tables meanwhile. They wait
-    // for the parts, which the catalogue's opening gives, and are let go on
-    // every way out of here.
-    std::vector<std::thread> others;
-    auto letGo = [&](bool go) {
-        {
-            const std::lock_guard lock(mutex);
-            stop = stop || !go;
-            ready = true;
-        }
-        begun.notify_all();
-        for (std::thread& t : others)
-            t.join();
-        others.clear();
-    };
-    struct OnReturn {
-        decltype(letGo)& release;
-        ~OnReturn() { release(false); }
-    } const onReturn{letGo};
-    const int threads = options.csv || options.category >= 0 ? 1 : Workers::forCores(2);
-    for (int t = 1; t < threads; ++t)
-        others.emplace_back([&] {
-            (void)TitleOrder::instance();
-            {
-                std::unique_lock lock(mutex);
-                begun.wait(lock, [&] { return ready; });
-            }
-            work();
-        });
-
-    if (!openReadOnly(ctx, options.folder, &cat))
-        return kExitFailure;
-    matcher.emplace(options.text);
-    anyText = anyText || matcher->matchesAll();
-    for (const Category& k : CategoryTable()) {
-        if (options.category >= 0 && options.category != k.panelIndex)
-            continue;
-        Part part;
-        part.k = &k;
-        part.slot = kFirstSlot + k.panelIndex;
-        part.opened = cat.openAndCount(k.panelIndex, part.slot);
-        parts.push_back(std::move(part));
-    }
     const QByteArray header = options.csv ? Exchange::headerRow() : QByteArray();
     const bool ok = write(header.constData(), header.size());
     if (ok) {
-        {
-            const std::lock_guard lock(mutex);
-            ready = true;
-        }
-        begun.notify_all();
+        const int threads = options.csv ? 1 : std::min<int>(Workers::forCores(2), static_cast<int>(parts.size()));
+        std::vector<std::thread> others;
+        for (int t = 1; t < threads; ++t)
+            others.emplace_back(work);
         work();
+        for (std::thread& t : others)
+            t.join();
     }
-    letGo(ok);
     for (const Part& part : parts)
         cat.CloseFile(part.slot);
     if (!ok || writeFailed)

@@ -29,9 +29,12 @@
 // a writer thread (WriteBehind.h), while the caller makes the next ones: it
 // waits only when the writer's few buffers are all in flight; a failed
 // write is said by the next stage call or by the commit, and nothing is
-// renamed after one. Copying a category's present records (begin()) stays
-// on the caller's thread, block after block: with nothing to make between
-// the blocks, a thread would only add its hand-overs.
+// renamed after one. Copying a category's present records (begin()) goes
+// the same way when it is more than a block and changes nothing: each block
+// is read straight into a writer's buffer and written while the next is
+// read (the caller may look at each block on the way, Options::copied). A
+// copy that changes records (one left out, tags renumbered) stays on the
+// caller's thread, block after block.
 #include "CategoryFiles.h"
 #include "FileReplacement.h"
 #include "Journal.h"
@@ -52,9 +55,10 @@ public:
         bool renumberTags = false;     // each record's tag set to its position
         bool keepPartialTail = false;  // a partial record at the end is kept (then nothing can be added)
         long long dropRecord = -1;     // this record (from 0) is left out
-        // Shown each block of whole records as it is copied (count records
-        // from the first of the file, numbered from 0), so that a caller who
-        // wants to know what the category holds needs no second reading.
+        // Shown each block of whole records as it is read from the file
+        // (count records, the first numbered `first` from 0), before any
+        // change, so that a caller who wants to know what the category holds
+        // needs no second reading.
         std::function<void(long long first, const char* records, qint64 count)> copied = {};
     };
 
