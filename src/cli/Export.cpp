@@ -56,7 +56,6 @@ Status writeCsv(Catalogue& cat, const std::vector<int>& cats, Writer& w)
     Status s = w.flush();
     if (!s.isOk())
         return s;
-    constexpr int kFirstSlot = 100;
     constexpr qint64 kPieceBytes = 1 << 20;
     struct Piece {
         int cat = 0;
@@ -66,7 +65,7 @@ Status writeCsv(Catalogue& cat, const std::vector<int>& cats, Writer& w)
     };
     std::vector<Piece> pieces;
     for (const int c : cats) {
-        const Status opened = cat.openAndCount(c, kFirstSlot + c);
+        const Status opened = cat.openAndCount(c, Catalogue::kCategorySlots + c);
         const long long records = opened.isOk() ? cat.fileRecords(c) : 0;
         const long long per = std::max<long long>(1, kPieceBytes / category(c).recordLength);
         pieces.push_back({c, 0, std::min(per, records), opened});
@@ -95,7 +94,7 @@ Status writeCsv(Catalogue& cat, const std::vector<int>& cats, Writer& w)
             Status made = piece.opened;
             if (made.isOk())
                 made = cat.scanRecordBlocks(
-                    kFirstSlot + piece.cat, piece.to,
+                    Catalogue::kCategorySlots + piece.cat, piece.to,
                     [&](long long, const char* records, qint64 count) {
                         const int len = category(piece.cat).recordLength;
                         for (qint64 i = 0; i < count; ++i)
@@ -127,7 +126,7 @@ Status writeCsv(Catalogue& cat, const std::vector<int>& cats, Writer& w)
     for (std::thread& t : others)
         t.join();
     for (const int c : cats)
-        cat.CloseFile(kFirstSlot + c);
+        cat.CloseFile(Catalogue::kCategorySlots + c);
     return failure;
 }
 

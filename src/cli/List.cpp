@@ -965,7 +965,6 @@ int listEntries(const Context& ctx, const ListOptions& options)
     // category that cannot be read, output that cannot be written) ends the
     // command after what came before it. CSV rows keep whole records, up to
     // a full file's worth, so they are made by one thread only.
-    constexpr int kFirstSlot = 100;
     struct Part {
         const Category* k = nullptr;
         int slot = 0;
@@ -981,7 +980,7 @@ int listEntries(const Context& ctx, const ListOptions& options)
             continue;
         Part part;
         part.k = &k;
-        part.slot = kFirstSlot + k.panelIndex;
+        part.slot = Catalogue::kCategorySlots + k.panelIndex;
         part.opened = cat.openAndCount(k.panelIndex, part.slot);
         parts.push_back(std::move(part));
     }

@@ -38,6 +38,9 @@ public:
 
     static constexpr int kShownSlot = 1;
     static constexpr int kSearchSlot = 50;
+    // Slots kCategorySlots + panel index: one for each category, for a
+    // command that reads several categories at once on several threads.
+    static constexpr int kCategorySlots = 100;
 
     // `env` must outlive the catalogue. The data folder is "zibaldon" inside
     // baseDir, found without regard to letter case.
